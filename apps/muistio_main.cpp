@@ -1,0 +1,44 @@
+// kuvero-muistio: the editor program.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/forms.hpp"
+#include "platform/qt/qt_backend.hpp"
+#include "startup/aloitus.hpp"
+#include "text/ansi.hpp"
+
+namespace {
+bool displayAvailable() {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* s = std::getenv(v); s && *s) return true;
+    return false;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!displayAvailable()) {
+        std::fprintf(stderr,
+                     "kuvero-muistio: no display is available (DISPLAY is not set).\n"
+                     "Run the editor under a virtual display instead, for example:\n"
+                     "  xvfb-run -a %s [file]\n",
+                     argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    kr::platform::QtBackend backend;
+    kr::platform::Runtime::get().setBackend(&backend);
+
+    // The whole command line is the path of the document to open.
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += kr::text::utf8ToAnsi(argv[i]);
+    }
+    kr::Main(commandLine);
+    if (kr::platform::Runtime::get().ended()) return 0;
+    return app.exec();
+}

@@ -1,0 +1,469 @@
+#include "editor/muistio_form.hpp"
+
+#include <algorithm>
+
+#include "editor/document.hpp"
+#include "editor/search.hpp"
+#include "editor/utf8_repair.hpp"
+#include "platform/files.hpp"
+#include "services/debug_title.hpp"
+#include "services/errors.hpp"
+#include "services/file_dialogs.hpp"
+#include "services/globals.hpp"
+#include "services/paths.hpp"
+#include "services/placement.hpp"
+#include "services/text_helpers.hpp"
+#include "text/ansi.hpp"
+#include "text/vb.hpp"
+
+namespace kr {
+
+using namespace text::literals;
+namespace pf = platform;
+using pf::ControlDesign;
+using pf::Kind;
+
+namespace {
+constexpr const char* kModuuli = "frmKuveroMuistio";
+
+template <class F> void trap(std::int32_t site, const char* routine, F&& body) {
+    trapped(site, kModuuli, routine, std::forward<F>(body));
+}
+}  // namespace
+
+FrmKuveroMuistio& frmKuveroMuistio() { return platform::defaultForm<FrmKuveroMuistio>(); }
+
+std::shared_ptr<FrmKuveroMuistio> uusiMuistio() { return std::make_shared<FrmKuveroMuistio>(); }
+
+void FrmKuveroMuistio::design() {
+    auto c = [&](const char* name, Kind kind, std::string caption, int l, int t, int w, int h) -> pf::Control& {
+        ControlDesign d;
+        d.name = name;
+        d.kind = kind;
+        d.caption = std::move(caption);
+        d.left = l, d.top = t, d.width = w, d.height = h;
+        return add(std::move(d));
+    };
+    auto menu = [&](const char* name, std::string caption, const char* parent = "") -> pf::Control& {
+        ControlDesign d;
+        d.name = name;
+        d.kind = Kind::Menu;
+        d.caption = std::move(caption);
+        d.container = parent;
+        return add(std::move(d));
+    };
+    auto label = [&](const char* name, std::string caption, int l, int t, int w, int h) -> pf::Control& {
+        ControlDesign d;
+        d.name = name;
+        d.kind = Kind::Label;
+        d.caption = std::move(caption);
+        d.left = l, d.top = t, d.width = w, d.height = h;
+        d.visible = false;  // message labels are never seen
+        return add(std::move(d));
+    };
+    const pf::Font suuri{"MS Sans Serif", 12};
+
+    menu("mnuTiedosto", "Tiedosto");
+    menu("mnuMonista", "Monista (uusi ikkuna samalla sisällöllä)"_a, "mnuTiedosto").on().click = [this] { mnuMonista_Click(); };
+    menu("mnuUusiIkkuna", "Uusi ikkuna", "mnuTiedosto").on().click = [this] { mnuUusiIkkuna_Click(); };
+    menu("mnuUusi", "Tyhjennä"_a, "mnuTiedosto").on().click = [this] { mnuUusi_Click(); };
+    menu("mnuAvaa", "Avaa", "mnuTiedosto").on().click = [this] { mnuAvaa_Click(); };
+    menu("mnuTallenna", "Tallenna", "mnuTiedosto").on().click = [this] { mnuTallenna_Click(); };
+    menu("mnuTallennaNimella", "Tallenna nimellä .."_a, "mnuTiedosto").on().click = [this] { mnuTallennaNimella_Click(); };
+    menu("mnuTulostaOletustulostimelle", "Tulosta oletustulostimelle", "mnuTiedosto");
+    menu("mnuTulosta", "Tulosta", "mnuTiedosto");
+    menu("mnuPoistu", "Sulje", "mnuTiedosto").on().click = [this] { unload(); };
+    menu("mnuSuljeKaikki", "Sulje kaikki", "mnuTiedosto").on().click = [this] { mnuSuljeKaikki_Click(); };
+    menu("mnuMuokkaa", "Muokkaa");
+    menu("mnuUTF8toANSI", "Korvaa UTF-8 merkit ANSI merkeillä"_a, "mnuMuokkaa").on().click = [this] { mnuUTF8toANSI_Click(); };
+    menu("mnuKopioi", "Kopioi leikepöydälle"_a, "mnuMuokkaa").on().click = [this] { mnuKopioi_Click(); };
+    menu("mnuLiita", "Liitä leikepöydältä"_a, "mnuMuokkaa").on().click = [this] { mnuLiita_Click(); };
+    menu("mnuOhje", "Ohje");
+    menu("mnuKuveroMuistioEtatuki", "&Etätuki"_a, "mnuOhje");
+    menu("mnuOhjeSivuNetissa", "Ohjesivu netissä"_a, "mnuOhje");
+    menu("mnuNaytaMaaAs", "Näytä maa -asetuksia ja ympäristötietoja"_a, "mnuOhje");
+    menu("mnuOhjeSeparator1", "-", "mnuOhje");
+    menu("mnuTietojaKuveroMuistiosta", "&Tietoja Kuvero Muistiosta ...", "mnuOhje").on().click = [this] {
+        mnuTietojaKuveroMuistiosta_Click();
+    };
+
+    setDesign("Kuvero Ruzarir", 19170, 10620);
+    setKeyPreview(true);
+    setCancelButton("cmdKeskitaIkkuna");
+
+    c("cmdTallenna", Kind::Button, "Tallenna", 45, 50, 1290, 315).on().click = [this] {
+        trap(202403208, "cmdTallenna_Click", [&] { mnuTallenna_Click(); });
+    };
+    c("cmdTallennaNimella", Kind::Button, "Tallenna nimellä"_a, 1485, 50, 1380, 300).on().click = [this] {
+        trap(202403209, "cmdTallennaNimella_Click", [&] { mnuTallennaNimella_Click(); });
+    };
+    {
+        ControlDesign d{"cmdSuurennaFontti", -1, Kind::Button, "+", 3270, 50, 250, 315};
+        d.font = suuri;
+        add(std::move(d)).on().click = [this] { cmdSuurennaFontti_Click(); };
+        ControlDesign e{"cmdPienennaFontti", -1, Kind::Button, "-", 3675, 50, 250, 315};
+        e.font = suuri;
+        add(std::move(e)).on().click = [this] { cmdPienennaFontti_Click(); };
+    }
+    {
+        ControlDesign d{"cmdEtsi", 1, Kind::Button, "<< Etsi edellinen", 4320, 50, 1560, 300};
+        add(std::move(d)).on().click = [this] { cmdEtsi_Click(1); };
+    }
+    c("txtEtsi", Kind::TextBox, "", 6030, 50, 1980, 285);
+    {
+        ControlDesign d{"cmdEtsi", 0, Kind::Button, "Etsi Seuraava >>", 8100, 50, 1665, 300};
+        add(std::move(d)).on().click = [this] { cmdEtsi_Click(0); };
+    }
+    c("chkSamaKirjasinkoko", Kind::CheckBox, "sama kirjasinkoko", 9945, 50, 1575, 255);
+    {
+        ControlDesign d{"Label1", -1, Kind::Label, "Korvaava:", 12495, 50, 825, 300};
+        d.rightAlign = true;
+        add(std::move(d));
+    }
+    c("txtKorvaa", Kind::TextBox, "", 13500, 50, 1725, 285);
+    c("cmdKorvaa", Kind::Button, "Korvaa", 15420, 50, 1170, 300).on().click = [this] { cmdKorvaa_Click(); };
+    c("cmdPoistu", Kind::Button, "Poistu", 17175, 50, 1170, 300).on().click = [this] { unload(); };
+    {
+        ControlDesign d{"cmdEnd", -1, Kind::Button, "End", 18555, 50, 855, 315};
+        d.visible = false;
+        add(std::move(d)).on().click = [] { pf::Runtime::get().end(); };
+    }
+    c("cmdKeskitaIkkuna", Kind::Button, "Keskitä ikkuna"_a, 210, 555, 1530, 450).on().click = [this] {
+        cmdKeskitaIkkuna_Click();
+    };
+    c("lblTiedot", Kind::Label, "", 105, 10335, 14700, 270);
+
+    label("lblTd", "lblTd", 10335, 4590, 3075, 390);
+    label("lblExecute", "lblExecute", 10335, 3225, 3000, 270).on().change = [this] {
+        trap(2024032015, "lblExecute_Change", [&] {
+            const std::string polku = ctl("lblTd").caption();
+            // A path that names no readable file opens nothing, silently.
+            if (!polku.empty() && fe_OnkoTiedosto(polku) && pf::files::IsReadable(polku)) levylta(polku);
+        });
+    };
+    label("lblMonistettu", "lblMonistettu", 10320, 5265, 2925, 495).on().change = [this] {
+        trap(2024032017, "lblMonistettu_Change", [&] {
+            const std::string td = ctl("lblTd").caption();
+            if (!td.empty() && td != "lblTd") mPolku = td;
+            mTallennettu = teksti().text();
+            mTila = "Kopioitu toisen ikkunan sisältö tähän Kuvero Muistioon "_a + pf::NowText();
+            alaohje();
+        });
+    };
+    label("lblAsetaFocusTextBoxiin", "lblAsetaFocusTextBoxiin", 10410, 3825, 3405, 420).on().change = [this] {
+        trap(2024032014, "lblAsetaFocusTextBoxiin_Change", [&] { teksti().setFocus(); });
+    };
+    label("lblExt", "*", 10365, 2745, 3000, 270).on().change = [this] {
+        trap(2024032016, "lblExt_Change", [&] {
+            ctl("lblSuodatin").setCaption(editor::suodatinNimi(ctl("lblExt").caption()));
+        });
+    };
+    label("lblSuodatin", "Kaikki tiedostot", 10350, 2355, 3000, 270);
+    label("lblOhjeteksti", "Avaa", 10380, 1965, 3000, 270);
+    label("lblHakemisto", "", 10410, 1560, 3000, 270);
+
+    // The document's box comes last, so that it lies above the controls it covers.
+    ControlDesign d{"txtKuveroMuistio", -1, Kind::TextBox, "", 0, 450, 9630, 8430};
+    d.multiLine = true;
+    d.scrollBars = true;
+    d.font = pf::Font{"Lucida Console", 9.75};
+    auto& box = add(std::move(d)).on();
+    box.change = [this] { alaohje(); };
+    box.keyDown = [this](int& keyCode, int shift) {
+        if (keyCode == pf::key::A && shift == pf::shift::Ctrl) {
+            teksti().setSelection(0, teksti().textLength());
+        }
+        alaohje();
+    };
+    box.keyPress = [this](int&) { alaohje(); };
+    box.keyUp = [this](int&, int) { alaohje(); };
+    box.mouseDown = [this](int, int) { alaohje(); };
+}
+
+void FrmKuveroMuistio::onLoad() {
+    trap(2024032011, "Form_Load", [&] {
+        if (g().gKehitystila) ctl("cmdEnd").setVisible(true);
+        if (g().gQWProjekti == "MU") mVersioteksti = "Versio: " + g().gVersio;
+        otsikkorivi();
+        se_DebugOtsikko(*this);
+        alaohje();
+        ctl("mnuSuljeKaikki").setVisible(g().gQWProjekti == "MU");
+    });
+}
+
+void FrmKuveroMuistio::otsikkorivi() {
+    trap(2024032037, "otsikkorivi", [&] {
+        std::string otsikko = g().gQWProjekti == "MU" ? "Kuvero Ruzarir" : "Virevadiziz";
+        if (!mPolku.empty()) otsikko = fe_PaljasTiedosto(mPolku) + " - " + otsikko;
+        setCaption(otsikko);
+    });
+}
+
+void FrmKuveroMuistio::onResize() {
+    trap(2024032013, "Form_Resize", [&] {
+        if (height() <= 2160 || width() <= 5760) return;
+        const int leveys = width() - 80 - 200;
+        teksti().move(0, 450, leveys, height() - 1065 - 450 - 150);
+        auto& tiedot = ctl("lblTiedot");
+        tiedot.move(tiedot.left(), height() - 975 - 150, leveys, tiedot.height());
+    });
+}
+
+bool FrmKuveroMuistio::jatketaanko() {
+    return trapped(2024032035, kModuuli, "jatketaanko", false, [&] {
+        if (vb::Trim(teksti().text()).empty()) return true;
+        if (teksti().textEquals(mTallennettu)) return true;
+        int vastaus = pf::MsgBox("Tekstiä on muutettu. Tallennetaanko?"_a, pf::mb::YesNoCancel, "TALLENNETAANKO?");
+        if (vastaus == pf::mb::Cancel) return false;
+        if (vastaus == pf::mb::Yes) {
+            mnuTallenna_Click();
+            return teksti().textEquals(mTallennettu);
+        }
+        return true;
+    });
+}
+
+void FrmKuveroMuistio::mnuUusi_Click() {
+    trap(2024032033, "mnuUusi_Click", [&] {
+        if (!jatketaanko()) return;
+        mPolku.clear();
+        mTila = "Tyhjennetty";
+        mTallennettu.clear();
+        teksti().setText("");
+        alaohje();
+        otsikkorivi();
+    });
+}
+
+void FrmKuveroMuistio::mnuUusiIkkuna_Click() {
+    trap(2024032034, "mnuUusiIkkuna_Click", [&] { uusiMuistio()->show(); });
+}
+
+void FrmKuveroMuistio::mnuMonista_Click() {
+    trap(2024032022, "mnuMonista_Click", [&] {
+        auto uusi = uusiMuistio();
+        auto& box = uusi->teksti();
+        box.setText("");
+        box.setSelStart(0);
+        box.setSelText(teksti().text());
+        if (!mPolku.empty()) {
+            uusi->ctl("lblHakemisto").setCaption(fe_PaljasHakemisto(mPolku));
+            if (std::int64_t piste = fe_cposr(mPolku, "."); piste > 0)
+                uusi->ctl("lblExt").setCaption(vb::Mid(mPolku, piste + 1));
+        }
+        uusi->ctl("lblMonistettu").setCaption(pf::NowText());
+        uusi->show();
+    });
+}
+
+void FrmKuveroMuistio::onQueryUnload(bool& cancel) {
+    trap(2024032012, "Form_QueryUnload", [&] {
+        if (!jatketaanko()) {
+            g().gSuljeKaikkiPeruttu = true;
+            cancel = true;
+            return;
+        }
+        if (g().gQWProjekti != "MU") {
+            tallennaPaikka();
+            return;
+        }
+        auto& rt = pf::Runtime::get();
+        if (rt.count() > 1) {
+            // The hidden helper windows (the settings store that start-up loaded, a problem
+            // dialog waiting for the next report) do not keep the program running.
+            for (std::size_t i = rt.count(); i-- > 0;) {
+                if (i >= rt.count()) continue;
+                auto f = rt.forms()[i];
+                if (f->name() == "frmKayttajakohtainenLevyasema" || (f->name() == "frmPulma" && !f->isVisible()))
+                    f->unload();
+            }
+        }
+        if (rt.count() > 1) return;
+        tallennaPaikka();
+        rt.end();
+    });
+}
+
+void FrmKuveroMuistio::tallennaPaikka() { se_TallennaIkkunanPaikka(*this, fe_apppath() + "\\muisikk.oma"); }
+
+void FrmKuveroMuistio::mnuSuljeKaikki_Click() {
+    trap(2024032024, "mnuSuljeKaikki_Click", [&] {
+        auto& rt = pf::Runtime::get();
+        g().gSuljeKaikkiPeruttu = false;
+        // Newest first. A close may unload other windows too and shorten the list; the walk
+        // then goes on from the newest window still open.
+        for (auto i = static_cast<std::int64_t>(rt.count()) - 1; i >= 0 && !rt.ended(); --i) {
+            i = std::min<std::int64_t>(i, static_cast<std::int64_t>(rt.count()) - 1);
+            if (i < 0) break;
+            auto f = rt.forms()[static_cast<std::size_t>(i)];
+            f->unload();
+            if (g().gSuljeKaikkiPeruttu) return;
+        }
+        if (rt.count() == 0 && !rt.ended()) rt.end();
+    });
+}
+
+void FrmKuveroMuistio::mnuTietojaKuveroMuistiosta_Click() {
+    trap(2024032028, "mnuTietojaKuveroMuistiosta_Click",
+         [&] { pf::MsgBox("Kuvero Ruzarir\n" + mVersioteksti + "\n", pf::mb::OKOnly, "Kuvero Ruzarir"); });
+}
+
+void FrmKuveroMuistio::cmdKeskitaIkkuna_Click() {
+    trap(202403204, "cmdKeskitaIkkuna_Click", [&] {
+        setWindowState(pf::WindowState::Normal);
+        move(10, 10, width(), height());
+        if (mKeskitysVuoro == 1) tallennaPaikka();
+        mKeskitysVuoro = static_cast<std::int16_t>(1 - mKeskitysVuoro);
+    });
+}
+
+// ---- Document files ----
+
+void FrmKuveroMuistio::levylta(const std::string& path) {
+    trap(2024032036, "levylta", [&] {
+        std::string data = editor::lueTeksti(path);
+        auto& box = teksti();
+        box.setText("");
+        box.setSelStart(0);
+        box.setSelText(data);
+        mPolku = path;
+        mTila = "Luettu tiedosto " + path;
+        // The box holds exactly the bytes inserted.
+        mTallennettu = std::move(data);
+        alaohje();
+        otsikkorivi();
+    });
+}
+
+void FrmKuveroMuistio::mnuAvaa_Click() {
+    trap(2024032018, "mnuAvaa_Click", [&] {
+        std::string polku = fe_AvaaTiedosto(CommonDialog1, ctl("lblHakemisto").caption(), ctl("lblOhjeteksti").caption(),
+                                            ctl("lblSuodatin").caption(), ctl("lblExt").caption());
+        if (!polku.empty()) levylta(polku);
+    });
+}
+
+void FrmKuveroMuistio::mnuTallenna_Click() {
+    trap(2024032025, "mnuTallenna_Click", [&] {
+        if (mPolku.empty()) {
+            mnuTallennaNimella_Click();
+            return;
+        }
+        std::string teksti_ = teksti().text();
+        editor::kirjoitaTeksti(mPolku, teksti_);
+        mTallennettu = std::move(teksti_);
+        mTila = "Tallennettu tiedoston " + mPolku;
+        alaohje();
+    });
+}
+
+void FrmKuveroMuistio::mnuTallennaNimella_Click() {
+    trap(2024032026, "mnuTallennaNimella_Click", [&] {
+        std::string polku = fe_TallennaTiedosto(CommonDialog1, mPolku, "", "Tallenna", ctl("lblSuodatin").caption(),
+                                                ctl("lblExt").caption());
+        if (polku.empty()) return;
+        std::string teksti_ = teksti().text();
+        editor::kirjoitaTeksti(polku, teksti_);
+        mPolku = polku;
+        mTila = "Tallennettu nimelle " + polku;
+        mTallennettu = std::move(teksti_);
+        alaohje();
+        otsikkorivi();
+    });
+}
+
+// ---- Find, replace, status line, keys and font ----
+
+void FrmKuveroMuistio::etsi(int suunta) {
+    auto& box = teksti();
+    const std::string haettava = ctl("txtEtsi").text();
+    const bool tarkka = ctl("chkSamaKirjasinkoko").value() == 1;
+    const std::string teksti_ = box.text();
+    const std::int64_t pos = suunta == 0
+                                 ? editor::etsiSeuraava(teksti_, haettava, box.selStart(), box.selLength(), tarkka)
+                                 : editor::etsiEdellinen(teksti_, haettava, box.selStart(), tarkka);
+    if (pos <= 0) return;
+    box.setSelection(pos - 1, static_cast<std::int64_t>(haettava.size()));
+    box.setFocus();
+}
+
+void FrmKuveroMuistio::cmdEtsi_Click(int index) {
+    trap(202403203, "cmdEtsi_Click", [&] {
+        etsi(index);
+        mEtsintaSuunta = static_cast<std::int16_t>(index);
+    });
+}
+
+void FrmKuveroMuistio::cmdKorvaa_Click() {
+    trap(202403205, "cmdKorvaa_Click", [&] {
+        auto& box = teksti();
+        if (box.selLength() == 0) {
+            pf::MsgBox("Valitse teksti, joka korvataan", pf::mb::OKOnly, "Kuvero Ruzarir");
+            return;
+        }
+        box.setSelText(ctl("txtKorvaa").text());
+        etsi(mEtsintaSuunta);
+    });
+}
+
+void FrmKuveroMuistio::onKeyDown(int& keyCode, int shift) {
+    trap(2024032010, "Form_KeyDown", [&] {
+        if ((keyCode == pf::key::F && shift == pf::shift::Ctrl) || keyCode == pf::key::F3) {
+            keyCode = 0;
+            if (!ctl("txtEtsi").text().empty()) etsi(mEtsintaSuunta);
+            else ctl("txtEtsi").setFocus();
+        }
+    });
+}
+
+void FrmKuveroMuistio::alaohje() {
+    trap(2024032029, "alaohje", [&] {
+        auto& box = teksti();
+        const std::int64_t pituus = box.textLength();
+        if (pituus >= editor::kSuuriTeksti) {
+            ctl("lblTiedot").setCaption(editor::tilariviSuuri(box.selStart(), mPolku, mTila));
+            return;
+        }
+        const std::string teksti_ = box.text();
+        ctl("lblTiedot").setCaption(
+            editor::tilarivi(teksti_, box.selStart(), mPolku, teksti_ != mTallennettu, mTila));
+    });
+}
+
+void FrmKuveroMuistio::cmdSuurennaFontti_Click() {
+    trap(202403207, "cmdSuurennaFontti_Click", [&] { teksti().setFontSize(teksti().font().size + 1); });
+}
+
+void FrmKuveroMuistio::cmdPienennaFontti_Click() {
+    trap(202403206, "cmdPienennaFontti_Click", [&] {
+        if (teksti().font().size > 4) teksti().setFontSize(teksti().font().size - 1);
+    });
+}
+
+void FrmKuveroMuistio::mnuKopioi_Click() {
+    trap(2024032019, "mnuKopioi_Click", [&] {
+        pf::ClipboardClear();
+        pf::ClipboardSetText(teksti().text());
+    });
+}
+
+void FrmKuveroMuistio::mnuLiita_Click() {
+    trap(2024032023, "mnuLiita_Click", [&] {
+        std::string leike = pf::ClipboardGetText();
+        if (!leike.empty()) teksti().setSelText(leike);
+    });
+}
+
+void FrmKuveroMuistio::mnuUTF8toANSI_Click() {
+    trap(2024032032, "mnuUTF8toANSI_Click", [&] {
+        pf::SetPointer(pf::Pointer::Hourglass);
+        std::string tulos = editor::fe_KorvaaUtf8Merkit(teksti().text());
+        auto& box = teksti();
+        box.setText("");
+        box.setSelStart(0);
+        box.setSelText(tulos);
+        pf::SetPointer(pf::Pointer::Normal);
+    });
+}
+
+}  // namespace kr

@@ -1,0 +1,68 @@
+#pragma once
+// The editor window: one document per window, with its search bar, status line and the
+// message labels through which windows drive each other.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/forms.hpp"
+#include "platform/services.hpp"
+
+namespace kr {
+
+class FrmKuveroMuistio : public platform::Form {
+public:
+    FrmKuveroMuistio() : Form("frmKuveroMuistio") {}
+
+    // Per-window state.
+    std::string mPolku;        // the document's path; empty for an unnamed document
+    std::string mTila;         // the last file action, shown at the end of the status line
+    std::string mTallennettu;  // the text as last loaded, saved, cleared or copied in
+    std::int16_t mEtsintaSuunta = 0;
+    std::int16_t mKeskitysVuoro = 0;
+    std::string mVersioteksti;
+    platform::CommonDialog CommonDialog1;
+
+    platform::Control& teksti() { return ctl("txtKuveroMuistio"); }
+
+    void levylta(const std::string& path);
+    bool jatketaanko();
+    void otsikkorivi();
+    void alaohje();
+
+    // Commands, as the menus and buttons run them.
+    void mnuUusi_Click();
+    void mnuUusiIkkuna_Click();
+    void mnuMonista_Click();
+    void mnuSuljeKaikki_Click();
+    void mnuTietojaKuveroMuistiosta_Click();
+    void cmdKeskitaIkkuna_Click();
+    void mnuAvaa_Click();
+    void mnuTallenna_Click();
+    void mnuTallennaNimella_Click();
+    void cmdEtsi_Click(int index);
+    void cmdKorvaa_Click();
+    void cmdSuurennaFontti_Click();
+    void cmdPienennaFontti_Click();
+    void mnuKopioi_Click();
+    void mnuLiita_Click();
+    void mnuUTF8toANSI_Click();
+
+protected:
+    void design() override;
+    void onLoad() override;
+    void onQueryUnload(bool& cancel) override;
+    void onResize() override;
+    void onKeyDown(int& keyCode, int shift) override;
+
+private:
+    void etsi(int suunta);
+    void tallennaPaikka();
+};
+
+// The first editor window (the one start-up shows).
+FrmKuveroMuistio& frmKuveroMuistio();
+// A new editor window, not yet loaded.
+std::shared_ptr<FrmKuveroMuistio> uusiMuistio();
+
+}  // namespace kr

@@ -1,0 +1,26 @@
+#pragma once
+// Finding text and the status line of the editor window.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kr::editor {
+
+// The 1-based position of the next occurrence after the selection, wrapping to the top;
+// 0 when the text has none.
+std::int64_t etsiSeuraava(std::string_view text, std::string_view sought, std::int64_t selStart,
+                          std::int64_t selLength, bool matchCase);
+// The 1-based position of the last occurrence that ends before the caret, wrapping to the
+// last one in the text; 0 when there is none.
+std::int64_t etsiEdellinen(std::string_view text, std::string_view sought, std::int64_t caret, bool matchCase);
+
+// Texts of this length or more show only the caret position in the status line.
+inline constexpr std::int64_t kSuuriTeksti = 65534;
+
+// The status line for a text below kSuuriTeksti characters.
+std::string tilarivi(std::string_view text, std::int64_t caret, std::string_view polku, bool muutettu,
+                     std::string_view tila);
+// The status line for a large text: the caret position only.
+std::string tilariviSuuri(std::int64_t caret, std::string_view polku, std::string_view tila);
+
+}  // namespace kr::editor

@@ -1,0 +1,272 @@
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "text/ansi.hpp"
+#include "text/error.hpp"
+
+namespace kr::platform::files {
+namespace {
+
+std::array<std::optional<fs::path>, 26>& overrides() {
+    static std::array<std::optional<fs::path>, 26> o;
+    return o;
+}
+
+std::string& currentWindowsDir() {
+    static std::string d;
+    return d;
+}
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+[[noreturn]] void raiseErrno(int e, std::string_view path) {
+    std::int32_t n;
+    switch (e) {
+    case ENOENT: n = err::FileNotFound; break;
+    case ENOTDIR: n = err::PathNotFound; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: n = err::PermissionDenied; break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: n = err::DiskFull; break;
+    case EISDIR: n = err::PathFileAccess; break;
+    case ENAMETOOLONG:
+    case EINVAL: n = err::BadFileName; break;
+    case EIO: n = err::DeviceIO; break;
+    default: n = err::PathFileAccess; break;
+    }
+    (void)path;
+    raise(n);
+}
+
+// Writes everything or fails with errno set.
+bool writeFully(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        left -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+fs::path DriveRoot(char letter) {
+    char l = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    if (l < 'a' || l > 'z') return {};
+    if (auto& o = overrides()[static_cast<std::size_t>(l - 'a')]) return *o;
+    std::string var = std::string("KUVERO_DRIVE_") + static_cast<char>(std::toupper(l));
+    if (const char* v = std::getenv(var.c_str()); v && *v) return v;
+    if (l == 'z') return "/";
+    if (const char* v = std::getenv("KUVERO_DRIVES"); v && *v) return fs::path(v) / std::string(1, l);
+    fs::path base;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / ".local" / "share";
+    else base = fs::temp_directory_path();
+    return base / "kuvero-ruzarir" / "drives" / std::string(1, l);
+}
+
+void SetDriveRoot(char letter, const fs::path& root) {
+    char l = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    if (l >= 'a' && l <= 'z') overrides()[static_cast<std::size_t>(l - 'a')] = root;
+}
+
+void ResetDriveRoots() {
+    for (auto& o : overrides()) o.reset();
+    currentWindowsDir().clear();
+}
+
+fs::path HostPath(std::string_view path) {
+    std::string p = text::ansiToUtf8(path);
+    for (auto& c : p)
+        if (c == '\\') c = '/';
+    if (p.size() >= 2 && isDriveLetter(p[0]) && p[1] == ':') {
+        fs::path root = DriveRoot(p[0]);
+        std::string rest = p.substr(2);
+        while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+        return rest.empty() ? root : root / rest;
+    }
+    return fs::path(p);
+}
+
+std::string FromHost(const fs::path& p) { return text::utf8ToAnsi(p.string()); }
+
+bool IsFile(std::string_view path) noexcept {
+    if (path.empty()) return false;
+    try {
+        fs::path h = HostPath(path);
+        std::error_code ec;
+        if (!fs::is_regular_file(h, ec)) return false;
+        std::string name = h.filename().string();
+        return !name.empty() && name[0] != '.';
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsDirectory(std::string_view path) noexcept {
+    if (path.empty()) return false;
+    try {
+        std::error_code ec;
+        return fs::is_directory(HostPath(path), ec);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsReadable(std::string_view path) noexcept {
+    try {
+        return ::access(HostPath(path).c_str(), R_OK) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::vector<std::string> List(std::string_view folder) noexcept {
+    std::vector<std::string> out;
+    try {
+        std::error_code ec;
+        for (fs::directory_iterator it(HostPath(folder), ec), end; !ec && it != end; it.increment(ec))
+            out.push_back(FromHost(it->path().filename()));
+    } catch (...) {
+    }
+    return out;
+}
+
+std::string ReadAll(std::string_view path) {
+    fs::path h = HostPath(path);
+    int fd = ::open(h.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) raiseErrno(errno, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        raiseErrno(e, path);
+    }
+    std::string data;
+    if (S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            raiseErrno(e, path);
+        }
+        if (r == 0) break;
+        data.append(buf, static_cast<std::size_t>(r));
+    }
+    ::close(fd);
+    return data;
+}
+
+void WriteAll(std::string_view path, std::string_view bytes) {
+    fs::path target = HostPath(path);
+    std::error_code ec;
+    // Write through a symbolic link to the file it names.
+    if (fs::is_symlink(target, ec)) {
+        fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    if (fs::is_directory(target, ec)) raise(err::PathFileAccess);
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) raiseErrno(errno, path);
+    std::string tmp(name.data());
+
+    // The new file gets the target's permissions, or the usual ones for a new file.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = writeFully(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    int e = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        raiseErrno(e, path);
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+void Append(std::string_view path, std::string_view bytes) {
+    fs::path h = HostPath(path);
+    int fd = ::open(h.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) raiseErrno(errno, path);
+    bool ok = writeFully(fd, bytes);
+    int e = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) raiseErrno(e, path);
+}
+
+void MakeDirectory(std::string_view path) {
+    fs::path h = HostPath(path);
+    if (::mkdir(h.c_str(), 0777) != 0) raiseErrno(errno, path);
+}
+
+std::string CurDir() {
+    if (!currentWindowsDir().empty()) return currentWindowsDir();
+    std::error_code ec;
+    return FromHost(fs::current_path(ec));
+}
+
+void ChDrive(std::string_view drive) {
+    if (drive.empty()) raise(err::InvalidArgument);
+    if (!isDriveLetter(drive[0])) raise(68);  // device unavailable
+}
+
+void ChDir(std::string_view path) {
+    std::error_code ec;
+    fs::current_path(HostPath(path), ec);
+    if (ec) raiseErrno(ec.value(), path);
+    std::string p(path);
+    if (p.size() >= 2 && isDriveLetter(p[0]) && p[1] == ':') {
+        while (p.size() > 3 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+        currentWindowsDir() = p;
+    } else {
+        currentWindowsDir().clear();
+    }
+}
+
+}  // namespace kr::platform::files

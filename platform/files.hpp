@@ -1,0 +1,44 @@
+#pragma once
+// The file layer. The system builds Windows-form paths (drive letters, backslashes); they
+// are resolved on the host here: a backslash is a separator, a drive letter maps to a
+// configurable folder (z: is the host's root, as under Wine), and host absolute paths pass
+// unchanged. Paths are Windows-1252 text inside the system and UTF-8 on the host.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kr::platform::files {
+
+namespace fs = std::filesystem;
+
+fs::path HostPath(std::string_view path);
+// The host folder a drive letter maps to: KUVERO_DRIVE_<L>, else KUVERO_DRIVES/<l>, else
+// $XDG_DATA_HOME (or ~/.local/share)/kuvero-ruzarir/drives/<l>; z: is "/".
+fs::path DriveRoot(char letter);
+void SetDriveRoot(char letter, const fs::path& root);
+void ResetDriveRoots();
+// A host path as the system's text.
+std::string FromHost(const fs::path& p);
+
+bool IsFile(std::string_view path) noexcept;       // an existing ordinary, non-hidden file
+bool IsDirectory(std::string_view path) noexcept;
+bool IsReadable(std::string_view path) noexcept;
+// Entries of a folder (names), folders included; empty when it cannot be listed.
+std::vector<std::string> List(std::string_view folder) noexcept;
+
+// These raise run-time errors (53 file not found, 70 permission denied, 61 disk full, …).
+std::string ReadAll(std::string_view path);
+// Writes the whole file to a temporary file in the same folder and renames it over the
+// target, keeping the target's permissions: the old file stays intact on any failure.
+void WriteAll(std::string_view path, std::string_view bytes);
+void Append(std::string_view path, std::string_view bytes);
+void MakeDirectory(std::string_view path);
+
+// The current drive and folder.
+std::string CurDir();
+void ChDrive(std::string_view drive);
+void ChDir(std::string_view path);
+
+}  // namespace kr::platform::files

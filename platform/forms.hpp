@@ -1,0 +1,392 @@
+#pragma once
+// The forms runtime: windows declared from their design tables, controls with the
+// properties and events the system uses, and the program's list of loaded windows.
+// A backend (headless or Qt) renders the model; the model is the source of truth for every
+// property except the text of a multi-line text box, which lives once, in its text store.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kr::platform {
+
+class Form;
+class Control;
+
+enum class Kind { Label, TextBox, Button, CheckBox, Option, ComboBox, ListBox, Frame, Menu, CommonDialog };
+
+struct Font {
+    std::string name = "MS Sans Serif";
+    double size = 8.25;
+    bool bold = false, italic = false, underline = false, strikethrough = false;
+};
+
+// Shift-state bits of key and mouse events.
+namespace shift {
+inline constexpr int Shift = 1, Ctrl = 2, Alt = 4;
+}
+// Key codes (the platform's virtual-key numbers).
+namespace key {
+inline constexpr int Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, End = 35, Home = 36,
+                     Left = 37, Up = 38, Right = 39, Down = 40, Delete = 46, A = 65, C = 67, F = 70,
+                     V = 86, X = 88, F3 = 114;
+}
+
+// The place where a text box's text lives. Positions and lengths count the model's
+// characters (Windows-1252 bytes; a CR LF line break is two).
+class TextStore {
+public:
+    virtual ~TextStore() = default;
+    virtual std::string text() const = 0;
+    virtual std::int64_t length() const = 0;
+    virtual void setText(std::string_view text) = 0;
+    virtual std::int64_t selStart() const = 0;
+    virtual std::int64_t selLength() const = 0;
+    virtual void setSelection(std::int64_t start, std::int64_t length) = 0;
+    virtual std::string selText() const = 0;
+    virtual void replaceSelection(std::string_view text) = 0;
+    // Whether the text equals the given one, without building a copy where the store can.
+    virtual bool equals(std::string_view other) const { return text() == other; }
+};
+
+// A plain in-memory text store; raises the control's Change event on every change.
+class MemoryTextStore : public TextStore {
+public:
+    explicit MemoryTextStore(Control& owner) : owner_(owner) {}
+    std::string text() const override { return text_; }
+    std::int64_t length() const override { return static_cast<std::int64_t>(text_.size()); }
+    void setText(std::string_view text) override;
+    std::int64_t selStart() const override { return start_; }
+    std::int64_t selLength() const override { return length_; }
+    void setSelection(std::int64_t start, std::int64_t length) override;
+    std::string selText() const override { return text_.substr(start_, length_); }
+    void replaceSelection(std::string_view text) override;
+    bool equals(std::string_view other) const override { return text_ == other; }
+
+private:
+    Control& owner_;
+    std::string text_;
+    std::int64_t start_ = 0, length_ = 0;
+};
+
+struct ControlDesign {
+    std::string name;
+    int index = -1;  // element of a control array, -1 for none
+    Kind kind = Kind::Label;
+    std::string caption;  // caption of labels, buttons, check boxes, frames, menus; text of text boxes
+    int left = 0, top = 0, width = 0, height = 0;
+    bool visible = true;
+    bool enabled = true;
+    bool multiLine = false;
+    bool scrollBars = false;
+    bool rightAlign = false;
+    std::optional<Font> font;
+    std::string container;  // a frame's name, or the parent menu of a menu item
+    std::vector<std::string> items;
+};
+
+// Events a control raises; set by the window class when it declares the control.
+struct ControlEvents {
+    std::function<void()> click;
+    std::function<void()> change;
+    std::function<void(int& keyCode, int shift)> keyDown;
+    std::function<void(int& keyAscii)> keyPress;
+    std::function<void(int& keyCode, int shift)> keyUp;
+    std::function<void(int button, int shift)> mouseDown;
+};
+
+enum class Prop { Caption, Text, Visible, Enabled, Geometry, Font, Value, List, Focus };
+
+class Control {
+public:
+    Control(Form& form, ControlDesign design);
+    ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Form& form() const { return form_; }
+    const ControlDesign& design() const { return design_; }
+    const std::string& name() const { return design_.name; }
+    int index() const { return design_.index; }
+    Kind kind() const { return design_.kind; }
+    ControlEvents& on() { return events_; }
+
+    // Caption of labels, buttons, check boxes, frames and menus. Writing a new caption raises
+    // Change before the write returns (the message-label idiom).
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string caption);
+
+    // Text of text boxes and combo boxes. Writing raises Change when the text differs.
+    std::string text() const;
+    void setText(std::string_view text);
+    std::int64_t textLength() const;
+    bool textEquals(std::string_view other) const;
+    std::int64_t selStart() const;
+    std::int64_t selLength() const;
+    void setSelStart(std::int64_t start);  // collapses the selection, like the original
+    void setSelLength(std::int64_t length);
+    void setSelection(std::int64_t start, std::int64_t length);
+    std::string selText() const;
+    void setSelText(std::string_view text);  // replaces the selection or inserts at the caret
+
+    // Check boxes (0, 1) and option buttons (0 off, 1 on). Setting raises Click.
+    int value() const { return value_; }
+    void setValue(int value);
+
+    bool visible() const { return visible_; }
+    void setVisible(bool v);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+
+    int left() const { return left_; }
+    int top() const { return top_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void move(int left, int top, int width, int height);
+    void setTop(int top) { move(left_, top, width_, height_); }
+    void setLeft(int left) { move(left, top_, width_, height_); }
+    void setWidth(int width) { move(left_, top_, width, height_); }
+    void setHeight(int height) { move(left_, top_, width_, height); }
+
+    const Font& font() const { return font_; }
+    void setFontSize(double size);
+
+    // Combo and list boxes.
+    void clearList();
+    void addItem(std::string item);
+    int listCount() const { return static_cast<int>(list_.size()); }
+    const std::string& list(int i) const;
+    int listIndex() const { return listIndex_; }
+    void setListIndex(int i);
+
+    void setFocus();
+
+    // Raise events as the user's actions do; backends and tests call these.
+    void click();
+    void raiseChange();
+    void keyDown(int& keyCode, int shift);
+    void keyPress(int& keyAscii);
+    void keyUp(int& keyCode, int shift);
+    void mouseDown(int button, int shift);
+    // A backend hands over text the user typed into a one-line box.
+    void userEditedText(std::string text);
+
+    // The backend may replace the text store (the Qt text box keeps the text in its widget).
+    TextStore& store() const { return *store_; }
+    void setStore(std::unique_ptr<TextStore> store) { store_ = std::move(store); }
+
+    // Opaque backend data (the widget).
+    void* peer = nullptr;
+
+private:
+    void notify(Prop p);
+
+    Form& form_;
+    ControlDesign design_;
+    ControlEvents events_;
+    std::string caption_;
+    std::unique_ptr<TextStore> store_;
+    int value_ = 0;
+    bool visible_, enabled_;
+    int left_, top_, width_, height_;
+    Font font_;
+    std::vector<std::string> list_;
+    int listIndex_ = -1;
+};
+
+enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
+enum class BorderStyle { Sizable, FixedDialog };
+
+// Non-client sizes of a window in twips (frame, title bar, menu bar): outer size = client
+// size + these.
+inline constexpr int kFrameWidth = 120;
+inline constexpr int kTitleHeight = 405;
+inline constexpr int kMenuHeight = 315;
+inline constexpr int kTwipsPerPixel = 15;
+
+class Form : public std::enable_shared_from_this<Form> {
+public:
+    explicit Form(std::string designName);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Any touch of a control loads the window first.
+    Control& ctl(std::string_view name, int index = -1);
+    Control* find(std::string_view name, int index = -1);
+    const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string caption);
+
+    int left() const { return left_; }
+    int top() const { return top_; }
+    int width() const { return width_; }    // outer size, twips
+    int height() const { return height_; }
+    int scaleWidth() const;                 // client area, twips
+    int scaleHeight() const;
+    void move(int left, int top, int width, int height);
+    void setClientSize(int width, int height);
+    WindowState windowState() const { return state_; }
+    void setWindowState(WindowState s);
+
+    bool keyPreview() const { return keyPreview_; }
+    const std::string& cancelButton() const { return cancelButton_; }
+    const std::string& defaultButton() const { return defaultButton_; }
+    BorderStyle borderStyle() const { return border_; }
+    bool showInTaskbar() const { return showInTaskbar_; }
+    bool hasMenu() const;
+
+    bool loaded() const { return loaded_; }
+    bool isVisible() const { return visible_; }
+    bool isModal() const { return modal_; }
+
+    void load();
+    void show(bool modal = false);
+    void hide();
+    // Runs QueryUnload (which may cancel) and Unload; true when the window is gone.
+    bool unload();
+
+    // Window events raised by backends and tests.
+    void keyDown(int& keyCode, int shift);  // with key preview, the window sees keys first
+    void resized();                          // a backend's size change
+    void activate();
+    void requestClose();                     // the user closes the window
+
+    void* peer = nullptr;
+
+protected:
+    // Called at every load: declare the controls of the design and wire their events.
+    virtual void design() = 0;
+    virtual void onLoad() {}
+    virtual void onQueryUnload(bool& cancel) {}
+    virtual void onUnload() {}
+    virtual void onResize() {}
+    virtual void onActivate() {}
+    virtual void onKeyDown(int& keyCode, int shift) {}
+
+    Control& add(ControlDesign d);
+    void setDesign(std::string caption, int clientWidth, int clientHeight);
+    void setKeyPreview(bool on) { keyPreview_ = on; }
+    void setCancelButton(std::string name) { cancelButton_ = std::move(name); }
+    void setDefaultButton(std::string name) { defaultButton_ = std::move(name); }
+    void setBorder(BorderStyle b, bool taskbar) {
+        border_ = b;
+        showInTaskbar_ = taskbar;
+    }
+    void setPosition(int left, int top) {
+        left_ = left;
+        top_ = top;
+    }
+
+private:
+    friend class Runtime;
+    friend class Control;
+    void notify(Prop p);
+    void resetDesign();
+
+    std::string name_;
+    std::string caption_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    WindowState state_ = WindowState::Normal;
+    bool keyPreview_ = false;
+    std::string cancelButton_, defaultButton_;
+    BorderStyle border_ = BorderStyle::Sizable;
+    bool showInTaskbar_ = true;
+    bool loaded_ = false, loading_ = false, visible_ = false, modal_ = false;
+};
+
+struct FileDialogRequest {
+    bool save = false;
+    std::string title;
+    std::string filter;       // the Windows form: "Name (*.ext)|*.ext||"
+    int filterIndex = 0;
+    std::string defaultExt;
+    std::string initDir;
+    std::string fileName;
+    int flags = 0;            // 2 overwrite prompt, 4 hide read-only, 4096 file must exist
+};
+
+// Message box buttons, icons and answers.
+namespace mb {
+inline constexpr int OKOnly = 0, OKCancel = 1, YesNoCancel = 3, YesNo = 4;
+inline constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
+inline constexpr int DefaultButton2 = 256;
+inline constexpr int OK = 1, Cancel = 2, Yes = 6, No = 7;
+}  // namespace mb
+
+enum class Pointer { Normal = 0, Hourglass = 11 };
+
+// What renders the windows and answers the dialogs.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void formLoaded(Form& f) = 0;
+    virtual void formUnloaded(Form& f) = 0;
+    // A modal show returns when the window is hidden or unloaded.
+    virtual void showForm(Form& f, bool modal) = 0;
+    virtual void hideForm(Form& f) = 0;
+    virtual void formChanged(Form& f, Prop p) = 0;
+    virtual void controlChanged(Control& c, Prop p) = 0;
+    // The store for a text box (a multi-line box keeps its text in the widget).
+    virtual std::unique_ptr<TextStore> makeTextStore(Control& c) { return std::make_unique<MemoryTextStore>(c); }
+
+    virtual int msgBox(const std::string& prompt, int buttons, const std::string& title) = 0;
+    virtual std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
+                                                const std::string& defaultText) = 0;
+    virtual std::optional<std::string> fileDialog(const FileDialogRequest& request) = 0;
+    virtual void setPointer(Pointer p) = 0;
+    virtual void clipboardClear() = 0;
+    virtual void clipboardSetText(const std::string& text) = 0;
+    virtual std::string clipboardText() = 0;
+    virtual void endProgram() = 0;
+};
+
+// The program's loaded windows, in load order (hidden ones included).
+class Runtime {
+public:
+    static Runtime& get();
+    Backend& backend();
+    void setBackend(Backend* b) { backend_ = b; }
+
+    const std::vector<std::shared_ptr<Form>>& forms() const { return forms_; }
+    std::size_t count() const { return forms_.size(); }
+    bool ended() const { return ended_; }
+    // End: the program stops; the backend quits its event loop.
+    void end();
+    // Tests start each case from a clean runtime.
+    void reset();
+
+    Form* modalForm() const;
+    // Called by reset(): the default instances of windows start anew.
+    void onReset(std::function<void()> f) { resetHooks_.push_back(std::move(f)); }
+
+private:
+    std::vector<std::function<void()>> resetHooks_;
+    friend class Form;
+    void added(Form& f);
+    void removed(Form& f);
+    std::vector<std::shared_ptr<Form>> forms_;
+    Backend* backend_ = nullptr;
+    bool ended_ = false;
+};
+
+// The default instance of a window class (the one the program touches by the window's
+// name); created on first use and anew after a runtime reset.
+template <class F> F& defaultForm() {
+    static std::shared_ptr<F>* holder = [] {
+        auto* h = new std::shared_ptr<F>();
+        Runtime::get().onReset([h] { h->reset(); });
+        return h;
+    }();
+    if (!*holder) *holder = std::make_shared<F>();
+    return **holder;
+}
+
+}  // namespace kr::platform

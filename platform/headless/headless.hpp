@@ -1,0 +1,76 @@
+#pragma once
+// The backend without a display. It keeps window state only; message boxes, input boxes,
+// file dialogs and modal windows are answered from a script, and everything shown can be
+// read back. A dialog with no scripted answer is a failure, reported through a hook
+// (tests make it a test failure); in defaults mode it takes its default answer instead.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/forms.hpp"
+
+namespace kr::platform {
+
+class HeadlessBackend : public Backend {
+public:
+    struct Shown {
+        enum Kind { MsgBox, InputBox, FileDialog, Modal } kind;
+        std::string title;
+        std::string prompt;  // message text, or the modal window's name
+        int buttons = 0;
+        FileDialogRequest request;
+    };
+
+    // Script the next answers, in order.
+    void answerMsgBox(int answer);
+    void answerInput(std::optional<std::string> text);
+    void answerFile(std::optional<std::string> path);
+    void answerModal(std::string formName, std::function<void(Form&)> act);
+
+    std::vector<Shown> shown;
+    std::size_t pendingAnswers() const { return script_.size(); }
+    // Called when a dialog finds no fitting answer; the default ends the process loudly.
+    std::function<void(const std::string&)> onUnanswered;
+    // The command-line tool answers every dialog with its default.
+    bool useDefaults = false;
+
+    std::string clipboard;
+    Pointer pointer = Pointer::Normal;
+    bool programEnded = false;
+
+    void reset();
+
+    void formLoaded(Form&) override {}
+    void formUnloaded(Form&) override {}
+    void showForm(Form& f, bool modal) override;
+    void hideForm(Form&) override {}
+    void formChanged(Form&, Prop) override {}
+    void controlChanged(Control&, Prop) override {}
+    int msgBox(const std::string& prompt, int buttons, const std::string& title) override;
+    std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& defaultText) override;
+    std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+    void setPointer(Pointer p) override { pointer = p; }
+    void clipboardClear() override { clipboard.clear(); }
+    void clipboardSetText(const std::string& text) override { clipboard = text; }
+    std::string clipboardText() override { return clipboard; }
+    void endProgram() override { programEnded = true; }
+
+private:
+    struct MsgAnswer { int answer; };
+    struct InputAnswer { std::optional<std::string> text; };
+    struct FileAnswer { std::optional<std::string> path; };
+    struct ModalAnswer {
+        std::string form;
+        std::function<void(Form&)> act;
+    };
+    using Answer = std::variant<MsgAnswer, InputAnswer, FileAnswer, ModalAnswer>;
+    template <class T> std::optional<T> take(const std::string& what);
+    void unanswered(const std::string& what);
+    std::deque<Answer> script_;
+};
+
+}  // namespace kr::platform

@@ -1,0 +1,74 @@
+#pragma once
+// The host services the system calls: dialogs, clipboard, mouse pointer, clock, environment,
+// program location, the Windows folder and the printer's name.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/forms.hpp"
+#include "text/vb.hpp"
+
+namespace kr::platform {
+
+int MsgBox(const std::string& prompt, int buttons = mb::OKOnly, const std::string& title = {});
+// Empty text when the user cancels, as the original input box.
+std::string InputBox(const std::string& prompt, const std::string& title = {}, const std::string& defaultText = {});
+
+void SetPointer(Pointer p);
+
+void ClipboardClear();
+void ClipboardSetText(const std::string& text);
+std::string ClipboardGetText();
+
+// The common file dialog component: the properties the system sets and the two show calls.
+// With CancelError on, cancelling raises error 32755.
+struct CommonDialog {
+    std::string FileName, DialogTitle, Filter, DefaultExt, InitDir;
+    int FilterIndex = 0;
+    int Flags = 0;
+    bool CancelError = false;
+    void ShowOpen();
+    void ShowSave();
+
+private:
+    void run(bool save);
+};
+
+// The clock (settable in tests).
+vb::DateTime Now();
+void SetClock(std::optional<vb::DateTime> fixed);
+std::string NowText();  // the text form of Now
+
+// The environment: the process environment, with host equivalents for the Windows names
+// (USERPROFILE, USERNAME, COMPUTERNAME, TEMP, …) when they are unset.
+std::string Environ(const std::string& name);
+std::optional<std::string> EnvironRaw(const std::string& name);
+
+// The folder of the executable and its file name without extension.
+std::string AppPath();
+std::string AppExeName();
+void SetAppLocation(const std::string& folder, const std::string& exeName);
+
+// The Windows folder as the system reports it ("C:\WINDOWS").
+std::string WindowsDirectory();
+void SetWindowsDirectory(const std::string& folder);
+
+// The current printer's device name.
+std::string PrinterDeviceName();
+void SetPrinterDeviceName(const std::string& name);
+
+// The program's title (App.Title).
+std::string AppTitle();
+void SetAppTitle(const std::string& title);
+
+// Opens a file or an address with the desktop's opener, without a shell interpreter.
+// Returns false when the opener could not be started.
+bool ShellOpen(const std::string& item);
+// Tests replace the opener to see what was opened.
+void SetShellOpener(std::function<bool(const std::string&)> opener);
+
+// Restores every service to its start state (tests).
+void ResetServices();
+
+}  // namespace kr::platform

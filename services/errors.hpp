@@ -1,0 +1,48 @@
+#pragma once
+// Error reporting: every trapped run-time error goes to se_Pulma, which shows the problem
+// dialog and appends the report to the error log "virhelog.txt" in the data folder.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/error.hpp"
+
+namespace kr {
+
+// Reports the current error (see setCurrentError) from within a trap.
+void se_Pulma(std::int32_t site, std::string_view module, std::string_view routine,
+              std::optional<std::string> step = std::nullopt);
+// A warning box with the current error; no log.
+void se_NaytaVirhe(const std::string& title);
+std::string fe_UrlKoodaa(std::string_view value);
+std::string fe_Heksa2(int code);
+std::string fe_KorvaaKaikki(std::string_view text, std::string_view sought, std::string_view replacement);
+std::string fe_VirheraportinOtsake();
+
+// The trap of a routine: runs body; on any error makes it the current error, reports it
+// with the routine's site, module and name, and returns fallback.
+template <class R, class F>
+R trapped(std::int32_t site, std::string_view module, std::string_view routine, R fallback, F&& body) {
+    try {
+        return body();
+    } catch (...) {
+        VbError e = toVbError(std::current_exception());
+        setCurrentError(e.number(), e.description());
+        se_Pulma(site, module, routine);
+        return fallback;
+    }
+}
+
+template <class F>
+void trapped(std::int32_t site, std::string_view module, std::string_view routine, F&& body) {
+    try {
+        body();
+    } catch (...) {
+        VbError e = toVbError(std::current_exception());
+        setCurrentError(e.number(), e.description());
+        se_Pulma(site, module, routine);
+    }
+}
+
+}  // namespace kr

@@ -1,0 +1,21 @@
+#pragma once
+// The data folder and the small file, folder and text routines the family shares.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kr {
+
+// The data folder, resolved once per process from the redirection file "ainehake.oma" in
+// the program folder; without a trailing backslash unless it is a drive root.
+std::string fe_apppath();
+void resetAppPathCache();  // tests
+
+std::string fe_LueEnsimmainenRivi(std::string_view path);
+bool fe_OnkoTiedosto(std::string_view path);
+bool fe_OnkoHakemisto(std::string_view path);
+std::string fe_Kentta(std::string_view text, std::int64_t n, char separator);
+std::string fe_MuodostaHakemistopolkuEnv(std::string_view path);
+std::string GetEnvVar(std::string_view name);
+
+}  // namespace kr

@@ -1,0 +1,40 @@
+#include "startup/aloitus.hpp"
+
+#include "editor/muistio_form.hpp"
+#include "platform/services.hpp"
+#include "services/globals.hpp"
+#include "services/paths.hpp"
+#include "services/user_drive.hpp"
+#include "text/vb.hpp"
+
+namespace kr {
+
+void se_AsetaVersio() {
+    if (vb::LCase(platform::AppPath()) == kKehitysKansio) {
+        g().gDebug = true;
+        g().gKehitystila = true;
+    } else {
+        g().gDebug = fe_DebugTila();
+        g().gKehitystila = false;
+    }
+    g().gVersio = "27.8.2024";
+}
+
+bool fe_DebugTila() { return fe_OnkoTiedosto(fe_LokaaliLevyasema() + "\\kuverohk\\debug.oma"); }
+
+void Main(const std::string& commandLine) {
+    g().gQWProjekti = "MU";
+    se_AsetaVersio();
+    std::string juuri = fe_apppath();
+    if (juuri.empty() || juuri.back() != '\\') juuri += "\\";
+    g().gJuurenPolku = juuri;
+    g().gOhjelmanNimi = "KUVERO MUISTIO";
+    auto& ikkuna = frmKuveroMuistio();
+    if (!commandLine.empty()) {
+        ikkuna.ctl("lblTd").setCaption(commandLine);
+        ikkuna.ctl("lblExecute").setCaption(platform::NowText());
+    }
+    ikkuna.show();
+}
+
+}  // namespace kr

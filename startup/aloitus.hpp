@@ -1,0 +1,15 @@
+#pragma once
+// Start-up: the program's shared state, the data folder, and the first editor window.
+#include <string>
+
+namespace kr {
+
+// Runs start-up with the whole command line (empty for none) and shows the first window.
+void Main(const std::string& commandLine);
+void se_AsetaVersio();
+bool fe_DebugTila();
+
+// The makers' build folder: a program run from it is in developer mode.
+inline constexpr const char* kKehitysKansio = "c:\\kuvero\\kehitys\\ruzarir";
+
+}  // namespace kr

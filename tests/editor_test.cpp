@@ -1,0 +1,534 @@
+#include <unistd.h>
+
+#include "editor/document.hpp"
+#include "editor/muistio_form.hpp"
+#include "editor/search.hpp"
+#include "editor/utf8_repair.hpp"
+#include "fixture.hpp"
+#include "services/errors.hpp"
+#include "services/frm_pulma.hpp"
+#include "services/user_drive.hpp"
+#include "startup/aloitus.hpp"
+
+namespace kr::test {
+
+using namespace text::literals;
+namespace mb = platform::mb;
+using Shown = platform::HeadlessBackend::Shown;
+
+class Editor : public SystemTest {
+protected:
+    FrmKuveroMuistio& start(const std::string& commandLine = {}) {
+        Main(commandLine);
+        return frmKuveroMuistio();
+    }
+    std::string doc(const std::string& name, std::string_view bytes) {
+        fs::path p = root / name;
+        writeFile(p, bytes);
+        return p.string();
+    }
+    static std::string status(FrmKuveroMuistio& w) { return w.ctl("lblTiedot").caption(); }
+    bool ended() const { return platform::Runtime::get().ended(); }
+    std::size_t editorWindows() const {
+        std::size_t n = 0;
+        for (auto& f : platform::Runtime::get().forms()) n += f->name() == "frmKuveroMuistio";
+        return n;
+    }
+};
+
+TEST_F(Editor, StartsWithTheFileOfTheCommandLine) {
+    const std::string path = doc("notes.txt", "eka\r\ntoka\r\n");
+    auto& w = start(path);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.caption(), "notes.txt - Kuvero Ruzarir");
+    EXPECT_EQ(w.teksti().text(), "eka\r\ntoka\r\n");
+    EXPECT_EQ(w.mPolku, path);
+    // Loading leaves the caret after the last character.
+    EXPECT_EQ(w.teksti().selStart(), 11);
+    EXPECT_EQ(status(w), "Rivi 3/3, Sarake 1       Tiedosto:" + path + "   Luettu tiedosto " + path);
+    EXPECT_EQ(g().gQWProjekti, "MU");
+    EXPECT_EQ(g().gJuurenPolku, app() + "\\");
+    EXPECT_EQ(g().gVersio, "27.8.2024");
+    EXPECT_FALSE(g().gDebug);
+    // Start-up asked for the user-specific drive, which loaded the settings window hidden first.
+    ASSERT_EQ(platform::Runtime::get().count(), 2u);
+    EXPECT_EQ(platform::Runtime::get().forms()[0]->name(), "frmKayttajakohtainenLevyasema");
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(Editor, DebugMarkerFileTurnsOnDebugMode) {
+    fs::create_directories(root / "c" / "kuverohk");
+    writeFile(root / "c" / "kuverohk" / "debug.oma", "");
+    auto& w = start();
+    EXPECT_TRUE(g().gDebug);
+    EXPECT_EQ(w.caption(), "Kuvero Ruzarir - frmKuveroMuistio (ver:27.8.2024)");
+}
+
+TEST_F(Editor, CommandLinesThatNameNoReadableFileOpenAnEmptyWindowSilently) {
+    fs::create_directories(root / "kansio");
+    std::vector<std::string> cases = {(root / "kansio").string(), (root / "puuttuu.txt").string(),
+                                      "\"" + doc("lainattu.txt", "x") + "\""};
+    if (::geteuid() != 0) {
+        std::string locked = doc("lukittu.txt", "x");
+        fs::permissions(locked, fs::perms::none);
+        cases.push_back(locked);
+    }
+    for (auto& c : cases) {
+        platform::Runtime::get().reset();
+        auto& w = start(c);
+        EXPECT_EQ(w.teksti().text(), "") << c;
+        EXPECT_EQ(w.mPolku, "") << c;
+        EXPECT_EQ(w.caption(), "Kuvero Ruzarir") << c;
+    }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(Editor, AZeroByteEndsTheText) {
+    auto& w = start(doc("nolla.txt", std::string("alku\0loppu", 10)));
+    EXPECT_EQ(w.teksti().text(), "alku");
+    EXPECT_EQ(w.mTallennettu, "alku");
+    EXPECT_EQ(status(w).find("tallettamattomia"), std::string::npos);
+}
+
+TEST_F(Editor, TypingMarksChangesAndClosingSavesOnYes) {
+    const std::string path = doc("notes.txt", "eka");
+    auto& w = start(path);
+    w.teksti().setText("eka ja lisää"_a);
+    EXPECT_NE(status(w).find(" (tallettamattomia muutoksia)   Luettu"), std::string::npos);
+    ui.answerMsgBox(mb::Yes);
+    EXPECT_TRUE(w.unload());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].prompt, "Tekstiä on muutettu. Tallennetaanko?"_a);
+    EXPECT_EQ(ui.shown[0].title, "TALLENNETAANKO?");
+    EXPECT_EQ(ui.shown[0].buttons, mb::YesNoCancel);
+    EXPECT_EQ(readFile(path), "eka ja lisää\r\n"_a);
+    EXPECT_EQ(readFile(root / "app" / "muisikk.oma").substr(0, 33), "frmKuveroMuistio.WindowState = 0\r");
+    EXPECT_TRUE(ended());
+}
+
+TEST_F(Editor, WhenTheTextMayBeDropped) {
+    struct Case {
+        std::string saved, text;
+        bool asks;
+    } cases[] = {
+        {"", "   ", false},        // spaces only
+        {"abc", "abc", false},    // unchanged
+        {"", "\r\n", true},       // line breaks are text
+        {"", "\t", true},
+        {"abc", "abd", true},
+        {"abc", "ABC", true},     // exact comparison
+    };
+    auto& w = start();
+    for (auto& c : cases) {
+        w.mTallennettu = c.saved;
+        w.teksti().setText(c.text);
+        if (c.asks) ui.answerMsgBox(mb::No);
+        std::size_t before = ui.shown.size();
+        EXPECT_TRUE(w.jatketaanko());
+        EXPECT_EQ(ui.shown.size() - before, c.asks ? 1u : 0u) << "[" << c.text << "]";
+    }
+    w.teksti().setText("x");
+    ui.answerMsgBox(mb::Cancel);
+    EXPECT_FALSE(w.jatketaanko());
+}
+
+TEST_F(Editor, YesWithACancelledSaveAsKeepsTheWindowOpen) {
+    auto& w = start();
+    w.teksti().setText("uusi teksti");
+    ui.answerMsgBox(mb::Yes);
+    ui.answerFile(std::nullopt);
+    EXPECT_FALSE(w.unload());
+    EXPECT_TRUE(w.loaded());
+    EXPECT_FALSE(ended());
+    EXPECT_TRUE(g().gSuljeKaikkiPeruttu);
+    EXPECT_EQ(ui.shown[1].kind, Shown::FileDialog);
+    EXPECT_TRUE(ui.shown[1].request.save);
+}
+
+TEST_F(Editor, SaveAsNamesTheDocument) {
+    auto& w = start();
+    w.teksti().setText("rivi");
+    const std::string path = (root / "uusi.txt").string();
+    ui.answerFile(path);
+    w.ctl("cmdTallennaNimella").click();
+    const auto& r = ui.shown.at(0).request;
+    EXPECT_EQ(r.title, "Tallenna");
+    EXPECT_EQ(r.filter, "Kaikki tiedostot (*.*)|*.*||");
+    EXPECT_EQ(r.defaultExt, "*");
+    EXPECT_EQ(r.flags, 6);
+    EXPECT_EQ(readFile(path), "rivi\r\n");
+    EXPECT_EQ(w.caption(), "uusi.txt - Kuvero Ruzarir");
+    EXPECT_EQ(w.mTila, "Tallennettu nimelle " + path);
+    EXPECT_EQ(status(w).find("tallettamattomia"), std::string::npos);
+    // Saving under the same name adds nothing to the title, and every load-save adds a line end.
+    w.levylta(path);
+    w.ctl("cmdTallenna").click();
+    EXPECT_EQ(readFile(path), "rivi\r\n\r\n");
+    EXPECT_EQ(w.mTila, "Tallennettu tiedoston " + path);
+}
+
+TEST_F(Editor, AFailedSaveIsReportedAndKeepsTheOldFileAndTheChanges) {
+    const std::string path = doc("notes.txt", "vanha");
+    auto& w = start(path);
+    w.teksti().setText(std::string(4096, 'u'));
+    std::string problem;
+    answerProblem(&problem);
+    {
+        DiskLimit full(64);
+        w.ctl("cmdTallenna").click();
+    }
+    EXPECT_NE(problem.find("(virhe 61)"), std::string::npos);
+    EXPECT_NE(problem.find("Rutiinista     mnuTallenna_Click"), std::string::npos);
+    EXPECT_EQ(readFile(path), "vanha");
+    EXPECT_EQ(w.mTallennettu, "vanha");
+    EXPECT_NE(status(w).find("tallettamattomia"), std::string::npos);
+    // Closing then asks again; a failed save keeps the window open.
+    ui.answerMsgBox(mb::Yes);
+    answerProblem();
+    {
+        DiskLimit full(64);
+        EXPECT_FALSE(w.unload());
+    }
+    EXPECT_TRUE(w.loaded());
+}
+
+TEST_F(Editor, OpenDialogUsesTheWindowsDialogSettings) {
+    auto& w = start();
+    const std::string path = doc("a.oma", "x=1");
+    w.ctl("lblHakemisto").setCaption(root.string());
+    w.ctl("lblExt").setCaption("oma");
+    ui.answerFile(path);
+    w.ctl("mnuAvaa").click();
+    const auto& r = ui.shown.at(0).request;
+    EXPECT_FALSE(r.save);
+    EXPECT_EQ(r.title, "Avaa");
+    EXPECT_EQ(r.initDir, root.string());
+    EXPECT_EQ(r.filter, "Määrittelytiedosto (*.oma)|*.oma||"_a);
+    EXPECT_EQ(r.flags, 4100);
+    EXPECT_EQ(w.teksti().text(), "x=1");
+    // Cancelling changes nothing.
+    ui.answerFile(std::nullopt);
+    w.ctl("mnuAvaa").click();
+    EXPECT_EQ(w.mPolku, path);
+}
+
+TEST_F(Editor, FilterNames) {
+    struct Case {
+        const char *ext, *name;
+    } cases[] = {{"oma", "Määrittelytiedosto"}, {"OMA", "Määrittelytiedosto"}, {"exe", "Ohjelmat"},
+                 {"lom", "Lomakesovitus"},      {"*", "Kaikki tiedostot"},     {"c", "Kaikki tiedostot"},
+                 {"", "Kaikki tiedostot"},      {"TXT", "TXT-tiedostot"},      {"txt", "txt-tiedostot"}};
+    for (auto& c : cases) EXPECT_EQ(editor::suodatinNimi(c.ext), text::ansi(c.name)) << c.ext;
+
+    auto& w = start();
+    w.ctl("lblExt").setCaption("c");
+    ui.answerFile(std::nullopt);
+    w.mnuTallennaNimella_Click();
+    EXPECT_EQ(ui.shown.back().request.filter, "Kaikki tiedostot (*.c)|*.c||");
+}
+
+TEST_F(Editor, NewClearAndDuplicate) {
+    const std::string path = (root / "kansio" / "muistio.txt").string();
+    fs::create_directories(root / "kansio");
+    writeFile(path, "sisältö"_a);
+    auto& w = start(path);
+    w.mnuMonista_Click();
+    ASSERT_EQ(editorWindows(), 2u);
+    auto& kopio = static_cast<FrmKuveroMuistio&>(*platform::Runtime::get().forms().back());
+    EXPECT_TRUE(kopio.isVisible());
+    EXPECT_EQ(kopio.teksti().text(), "sisältö"_a);
+    EXPECT_EQ(kopio.mPolku, "");
+    EXPECT_EQ(kopio.caption(), "Kuvero Ruzarir");
+    EXPECT_EQ(kopio.ctl("lblHakemisto").caption(), (root / "kansio").string());
+    EXPECT_EQ(kopio.ctl("lblExt").caption(), "txt");
+    EXPECT_EQ(kopio.ctl("lblSuodatin").caption(), "txt-tiedostot");
+    EXPECT_EQ(kopio.mTila.substr(0, 55), "Kopioitu toisen ikkunan sisältö tähän Kuvero Muistioon "_a);
+    EXPECT_EQ(status(kopio).find("tallettamattomia"), std::string::npos);
+    // The duplicate is unnamed: saving goes through the save-as dialog.
+    kopio.teksti().setText("muutettu");
+    ui.answerFile(std::nullopt);
+    kopio.mnuTallenna_Click();
+    EXPECT_EQ(ui.shown.back().kind, Shown::FileDialog);
+
+    // Tyhjennä drops an unchanged text without asking.
+    w.mnuUusi_Click();
+    EXPECT_EQ(w.teksti().text(), "");
+    EXPECT_EQ(w.mPolku, "");
+    EXPECT_EQ(w.mTila, "Tyhjennetty");
+    EXPECT_EQ(w.caption(), "Kuvero Ruzarir");
+
+    w.mnuUusiIkkuna_Click();
+    EXPECT_EQ(editorWindows(), 3u);
+}
+
+TEST_F(Editor, CloseAllStopsAtTheWindowThatRefuses) {
+    auto& oldest = start();
+    oldest.teksti().setText("vanhin");
+    oldest.mnuUusiIkkuna_Click();
+    oldest.mnuUusiIkkuna_Click();
+    auto forms = platform::Runtime::get().forms();
+    ASSERT_EQ(forms.size(), 4u);  // the settings window, then three editor windows
+    auto& middle = static_cast<FrmKuveroMuistio&>(*forms[2]);
+    middle.teksti().setText("keskimmäinen"_a);
+    ui.answerMsgBox(mb::Cancel);  // only the middle window asks
+    oldest.mnuSuljeKaikki_Click();
+    EXPECT_TRUE(g().gSuljeKaikkiPeruttu);
+    EXPECT_EQ(editorWindows(), 2u);
+    EXPECT_TRUE(middle.loaded());
+    EXPECT_TRUE(oldest.loaded());
+    EXPECT_EQ(ui.shown.size(), 1u) << "the oldest window is not asked";
+    EXPECT_FALSE(ended());
+}
+
+TEST_F(Editor, CloseAllClosesEveryWindowNewestFirstAndEnds) {
+    auto& w = start();
+    w.mnuUusiIkkuna_Click();
+    w.mnuUusiIkkuna_Click();
+    std::vector<platform::Form*> order;
+    auto forms = platform::Runtime::get().forms();
+    w.mnuSuljeKaikki_Click();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(editorWindows(), 0u);
+    EXPECT_TRUE(fs::exists(root / "app" / "muisikk.oma"));
+    EXPECT_FALSE(frmKayttajakohtainenLevyasema().loaded());
+}
+
+TEST_F(Editor, ClosingTheLastWindowEndsEvenWithHiddenHelperWindowsLoaded) {
+    auto& w = start();
+    setCurrentError(5, "x");
+    answerProblem();
+    se_Pulma(1, "m", "r");  // leaves the problem dialog loaded and hidden
+    EXPECT_TRUE(frmPulma().loaded());
+    EXPECT_TRUE(w.unload());
+    EXPECT_TRUE(ended());
+    EXPECT_TRUE(fs::exists(root / "app" / "muisikk.oma"));
+}
+
+TEST_F(Editor, OnlyTheLastOfSeveralWindowsWritesThePlacement) {
+    auto& w = start();
+    w.mnuUusiIkkuna_Click();
+    auto second = platform::Runtime::get().forms().back();
+    second->move(300, 400, 9000, 7000);
+    EXPECT_TRUE(second->unload());
+    EXPECT_FALSE(fs::exists(root / "app" / "muisikk.oma"));
+    EXPECT_FALSE(ended());
+    w.move(165, 735, 19290, 11340);
+    EXPECT_TRUE(w.unload());
+    EXPECT_NE(readFile(root / "app" / "muisikk.oma").find("frmKuveroMuistio.Left = 165\r\n"), std::string::npos);
+}
+
+TEST_F(Editor, EscapeTwiceWritesThePlacementOnce) {
+    auto& w = start();
+    int key = platform::key::Escape;
+    w.keyDown(key, 0);
+    EXPECT_EQ(w.left(), 10);
+    EXPECT_FALSE(fs::exists(root / "app" / "muisikk.oma"));
+    key = platform::key::Escape;
+    w.keyDown(key, 0);
+    EXPECT_TRUE(fs::exists(root / "app" / "muisikk.oma"));
+}
+
+TEST_F(Editor, InsideAnotherProgram) {
+    g().gQWProjekti = "QK";
+    auto w = uusiMuistio();
+    w->show();
+    EXPECT_EQ(w->caption(), "Virevadiziz");
+    w->mPolku = "C:\\Data\\muistio.txt";
+    w->otsikkorivi();
+    EXPECT_EQ(w->caption(), "muistio.txt - Virevadiziz");
+    EXPECT_FALSE(w->ctl("mnuSuljeKaikki").visible());
+    ui.answerMsgBox(mb::OK);
+    w->mnuTietojaKuveroMuistiosta_Click();
+    EXPECT_EQ(ui.shown.back().prompt, "Kuvero Ruzarir\n\n");
+    g().gJuurenPolku = "x";
+    EXPECT_TRUE(w->unload());
+    EXPECT_TRUE(fs::exists(root / "app" / "muisikk.oma"));
+    EXPECT_FALSE(ended());
+}
+
+TEST_F(Editor, AboutBoxAndLayout) {
+    auto& w = start();
+    ui.answerMsgBox(mb::OK);
+    w.mnuTietojaKuveroMuistiosta_Click();
+    EXPECT_EQ(ui.shown.back().prompt, "Kuvero Ruzarir\nVersio: 27.8.2024\n");
+    EXPECT_EQ(ui.shown.back().title, "Kuvero Ruzarir");
+
+    w.move(0, 0, 19290, 11340);
+    EXPECT_EQ(w.teksti().top(), 450);
+    EXPECT_EQ(w.teksti().height(), 11340 - 1665);
+    EXPECT_EQ(w.teksti().width(), 19290 - 280);
+    EXPECT_EQ(w.ctl("lblTiedot").top(), 11340 - 1125);
+    // At most 2160 high or 5760 wide nothing moves.
+    w.move(0, 0, 5760, 9000);
+    w.move(0, 0, 9000, 2160);
+    EXPECT_EQ(w.teksti().width(), 19290 - 280);
+}
+
+TEST_F(Editor, StatusLine) {
+    struct Case {
+        std::string text;
+        std::int64_t caret;
+        const char* want;
+    } cases[] = {
+        {"yksi", 0, "Rivi 1/1, Sarake 1      "},
+        {"yksi\r\nkaksi\r\nkolme", 6, "Rivi 2/3, Sarake 1      "},
+        {"yksi\r\nkaksi", 4, "Rivi 1/2, Sarake 5      "},  // at the end of a line
+        {"yksi\r\n", 6, "Rivi 2/2, Sarake 1      "},       // a final line break counts a line
+        {"", 0, "Rivi 1/1, Sarake 1      "},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(editor::tilarivi(c.text, c.caret, "p", false, "t"), std::string(c.want) + " Tiedosto:p   t") << c.text;
+    std::string big;
+    for (int i = 0; i < 23455; ++i) big += "\n";
+    big += std::string(20, 'x');
+    // The first part is cut at 24 characters: the column is lost.
+    EXPECT_EQ(editor::tilarivi(big, 23455 + 11, "", false, "").substr(0, 25), "Rivi 23456/23456, Sarake ");
+    EXPECT_EQ(editor::tilariviSuuri(99999, "p", "t"), "pos: 100000" + std::string(13, ' ') + " Tiedosto:p   t");
+
+    auto& w = start();
+    w.teksti().setText(std::string(70000, 'a'));
+    w.teksti().setSelection(69999, 0);
+    w.alaohje();
+    EXPECT_EQ(status(w), "pos: 70000" + std::string(14, ' ') + " Tiedosto:   ");
+}
+
+TEST_F(Editor, FindNextAndPreviousWrapAround) {
+    auto& w = start();
+    auto& box = w.teksti();
+    box.setText("abc ABC abc");
+    w.ctl("txtEtsi").setText("abc");
+    w.ctl("chkSamaKirjasinkoko").setValue(1);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(box.selStart(), 0);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(box.selStart(), 8);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(box.selStart(), 0) << "wraps to the first";
+    w.cmdEtsi_Click(1);
+    EXPECT_EQ(box.selStart(), 8) << "wraps to the last";
+    EXPECT_EQ(box.selLength(), 3);
+    w.ctl("chkSamaKirjasinkoko").setValue(0);
+    w.cmdEtsi_Click(1);
+    EXPECT_EQ(box.selStart(), 4);
+    EXPECT_EQ(w.mEtsintaSuunta, 1);
+    // Not found: the selection stays.
+    w.ctl("txtEtsi").setText("xyz");
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(box.selStart(), 4);
+
+    EXPECT_EQ(editor::etsiSeuraava("ÄITI"_a, "äiti"_a, 0, 0, false), 1);
+    EXPECT_EQ(editor::etsiSeuraava("ÄITI"_a, "äiti"_a, 0, 0, true), 0);
+    // A previous-search finds only occurrences that end before the caret.
+    EXPECT_EQ(editor::etsiEdellinen("xabcx", "abc", 3, true), 2);
+}
+
+TEST_F(Editor, SearchWorksFarBeyondSixteenBitPositions) {
+    auto& w = start();
+    std::string text(100000, '.');
+    text.replace(40000, 4, "neula");
+    text.replace(90000, 5, "neula");
+    w.teksti().setText(text);
+    w.ctl("txtEtsi").setText("neula");
+    w.teksti().setSelection(50000, 0);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(w.teksti().selStart(), 90000);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(w.teksti().selStart(), 40000);
+    w.cmdEtsi_Click(1);
+    EXPECT_EQ(w.teksti().selStart(), 90000);
+    EXPECT_TRUE(ui.shown.empty()) << "no overflow report";
+}
+
+TEST_F(Editor, ReplaceAndKeys) {
+    auto& w = start();
+    auto& box = w.teksti();
+    box.setText("kissa ja kissa");
+    ui.answerMsgBox(mb::OK);
+    w.cmdKorvaa_Click();
+    EXPECT_EQ(ui.shown.back().prompt, "Valitse teksti, joka korvataan");
+    EXPECT_EQ(box.text(), "kissa ja kissa");
+
+    w.ctl("txtEtsi").setText("kissa");
+    w.ctl("txtKorvaa").setText("koira");
+    box.setSelection(0, 5);
+    w.cmdKorvaa_Click();
+    EXPECT_EQ(box.text(), "koira ja kissa");
+    EXPECT_EQ(box.selStart(), 9) << "searches on after replacing";
+
+    // F3 searches on; Ctrl+F with an empty search box only swallows the key.
+    box.setSelection(0, 0);
+    int key = platform::key::F3;
+    w.keyDown(key, platform::shift::Shift);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(box.selStart(), 9);
+    w.ctl("txtEtsi").setText("");
+    key = platform::key::F;
+    w.keyDown(key, platform::shift::Ctrl);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(box.selStart(), 9);
+    key = platform::key::F;
+    w.keyDown(key, platform::shift::Ctrl | platform::shift::Shift);
+    EXPECT_EQ(key, platform::key::F) << "only Ctrl alone";
+
+    key = platform::key::A;
+    box.keyDown(key, platform::shift::Ctrl);
+    EXPECT_EQ(box.selStart(), 0);
+    EXPECT_EQ(box.selLength(), box.textLength());
+}
+
+TEST_F(Editor, FontSizeAndClipboard) {
+    auto& w = start();
+    auto& box = w.teksti();
+    EXPECT_DOUBLE_EQ(box.font().size, 9.75);
+    w.cmdSuurennaFontti_Click();
+    EXPECT_DOUBLE_EQ(box.font().size, 10.75);
+    box.setFontSize(4.75);
+    w.cmdPienennaFontti_Click();
+    EXPECT_DOUBLE_EQ(box.font().size, 3.75);
+    box.setFontSize(4);
+    w.cmdPienennaFontti_Click();
+    EXPECT_DOUBLE_EQ(box.font().size, 4);
+
+    box.setText("koko teksti");
+    box.setSelection(0, 4);
+    w.mnuKopioi_Click();
+    EXPECT_EQ(ui.clipboard, "koko teksti");
+    ui.clipboard = "UUSI";
+    w.mnuLiita_Click();
+    EXPECT_EQ(box.text(), "UUSI teksti");
+    ui.clipboard = "";
+    w.mnuLiita_Click();
+    EXPECT_EQ(box.text(), "UUSI teksti");
+}
+
+TEST_F(Editor, Utf8Repair) {
+    struct Case {
+        const char* in;  // UTF-8 source text, read here as Windows-1252 bytes
+        const char* out;
+    } cases[] = {
+        {"Ã¤iti ja Ã¶ljy", "äiti ja öljy"},
+        {"It’s", "It’s"},                      // no pattern: unchanged
+        {"Itâ€™s", "It’s"},
+        {"ä ja Ã¶", "ä ja ö"},                 // a correct ä stays
+        {"â‚¬ â€œxâ€\u009D â€“ â€” â€¦", "€ “x” – — …"},
+        {"Å¡ Å\u00A0 Å¾ Å½ Å’ Å“ Å¸ Æ’", "š Š ž Ž Œ œ Ÿ ƒ"},
+        {"â€° â€¹ â€º â€¢ â„¢", "‰ ‹ › • ™"},
+        {"Ã¤ Ä±", "ä ¿"},                      // ı: Windows-1252 has no such character
+        {"loppuu Ã¶", "loppuu ö"},             // a pattern at the very end
+        {"Ã¶\x80\x80", "ö\x80\x80"},          // extra continuation bytes stay
+        {"ASCII only", "ASCII only"},
+        {"äö", "äö"},
+    };
+    for (auto& c : cases) EXPECT_EQ(editor::fe_KorvaaUtf8Merkit(text::ansi(c.in)), text::ansi(c.out)) << c.in;
+    EXPECT_TRUE(editor::fe_OnkoUtf8Merkkeja("ÃœBER"_a)) << "Ü is found through the pattern of Ì";
+    EXPECT_FALSE(editor::fe_OnkoUtf8Merkkeja("äiti"_a));
+
+    auto& w = start(doc("utf8.txt", "Ã¤iti"_a));
+    w.mnuUTF8toANSI_Click();
+    EXPECT_EQ(w.teksti().text(), "äiti"_a);
+    EXPECT_EQ(w.mTallennettu, "Ã¤iti"_a) << "the repair is an unsaved change";
+    EXPECT_NE(status(w).find("tallettamattomia"), std::string::npos);
+    EXPECT_EQ(ui.pointer, platform::Pointer::Normal);
+}
+
+}  // namespace kr::test

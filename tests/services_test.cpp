@@ -1,0 +1,230 @@
+#include <cstdlib>
+
+#include "fixture.hpp"
+#include "services/errors.hpp"
+#include "services/file_dialogs.hpp"
+#include "services/frm_pulma.hpp"
+#include "services/placement.hpp"
+#include "services/text_helpers.hpp"
+#include "services/user_drive.hpp"
+
+namespace kr::test {
+
+using namespace text::literals;
+
+class Services : public SystemTest {
+protected:
+    void TearDown() override {
+        ::unsetenv("USERPROFILE");
+        ::unsetenv("KUVERO_TEST_VAR");
+        SystemTest::TearDown();
+    }
+    void redirect(const std::string& firstLine) { writeFile(root / "app" / "ainehake.oma", firstLine + "\r\nignored\r\n"); }
+};
+
+TEST_F(Services, DataFolderRedirection) {
+    ::setenv("USERPROFILE", "C:\\Users\\kayttaja", 1);
+    ::setenv("KUVERO_TEST_VAR", "C:\\Users\\kayttaja", 1);
+    fs::path profile = root / "c" / "Users" / "kayttaja";
+    fs::create_directories(profile / "Kirjanpito");
+    fs::create_directories(profile / "My documents");
+    fs::create_directories(root / "c" / "100");
+
+    struct Case {
+        std::string line;  // empty: no redirection file
+        std::string want;  // empty: the program folder
+    } cases[] = {
+        {"", ""},
+        {"  *  ", "C:\\Users\\kayttaja\\My documents"},
+        {"*Kirjanpito", "C:\\Users\\kayttaja\\Kirjanpito"},
+        {"* \\Kirjanpito ", "C:\\Users\\kayttaja\\Kirjanpito"},
+        {"D:\\Ei ole", ""},
+        {"%KUVERO_TEST_VAR%\\Kirjanpito", "C:\\Users\\kayttaja\\Kirjanpito"},
+        {"C:\\100%\\x", "C:\\100"},
+        {"%NOSUCHVAR%\\x", ""},
+    };
+    for (auto& c : cases) {
+        fs::remove(root / "app" / "ainehake.oma");
+        if (!c.line.empty()) redirect(c.line);
+        resetAppPathCache();
+        fs::current_path(savedCwd);
+        platform::files::ResetDriveRoots();
+        platform::files::SetDriveRoot('c', root / "c");
+        EXPECT_EQ(fe_apppath(), c.want.empty() ? app() : c.want) << c.line;
+        if (c.want.empty()) EXPECT_EQ(fs::current_path(), savedCwd) << "the current folder is not changed";
+        else EXPECT_EQ(fs::current_path(), platform::files::HostPath(c.want)) << c.line;
+    }
+    // The first answer is kept for the life of the process.
+    redirect("*Kirjanpito");
+    EXPECT_EQ(fe_apppath(), app());
+}
+
+TEST_F(Services, SmallFileAndTextRoutines) {
+    EXPECT_EQ(fe_Kentta("a%b%c", 2, '%'), "b");
+    EXPECT_EQ(fe_Kentta("a%b%c", 4, '%'), "");
+    EXPECT_EQ(fe_Kentta("%b", 1, '%'), "");
+    EXPECT_EQ(fe_Kentta("a%%c", 3, '%'), "c");
+    EXPECT_EQ(fe_Kentta("abc", 0, '%'), "");
+
+    writeFile(root / "rivit.txt", "eka\nsama\rtoka\r\n");
+    EXPECT_EQ(fe_LueEnsimmainenRivi((root / "rivit.txt").string()), "eka\nsama");
+    EXPECT_EQ(fe_LueEnsimmainenRivi((root / "ei.txt").string()), "");
+    EXPECT_TRUE(fe_OnkoTiedosto((root / "rivit.txt").string()));
+    EXPECT_FALSE(fe_OnkoTiedosto(root.string()));
+    EXPECT_FALSE(fe_OnkoTiedosto(""));
+    EXPECT_TRUE(fe_OnkoHakemisto(root.string()));
+    EXPECT_TRUE(fe_OnkoHakemisto((root / "app").string() + "\\"));
+    EXPECT_FALSE(fe_OnkoHakemisto((root / "rivit.txt").string()));
+
+    EXPECT_EQ(fe_PaljasTiedosto("C:\\Data\\muistio.txt"), "muistio.txt");
+    EXPECT_EQ(fe_PaljasTiedosto("muistio.txt"), "muistio.txt");
+    EXPECT_EQ(fe_PaljasTiedosto("/home/u/muistio.txt"), "muistio.txt");
+    EXPECT_EQ(fe_PaljasHakemisto("C:\\Data\\muistio.txt"), "C:\\Data");
+    EXPECT_EQ(fe_PaljasHakemisto("C:\\muistio.txt"), "C:");
+    EXPECT_EQ(fe_PaljasHakemisto("muistio.txt"), "");
+
+    EXPECT_EQ(fe_EsiintymiaKpl("aaaa", "aa"), 3);
+    EXPECT_EQ(fe_EsiintymiaKpl("abc", ""), 0);
+    EXPECT_EQ(fe_cposr("aaaa", "aa"), 3);
+    EXPECT_EQ(fe_cposr("abc", "x"), 0);
+    EXPECT_EQ(va("abc", 5), "abc  ");
+    EXPECT_EQ(va("abc", 2), "ab");
+    EXPECT_EQ(va("abc", 0), "");
+    EXPECT_EQ(va("abc", -3), "");
+}
+
+TEST_F(Services, UrlEncodingOfTheSearchQuery) {
+    EXPECT_EQ(fe_UrlKoodaa("Tiedostoa ei löydy"_a), "Tiedostoa;ei;l%F6ydy");
+    EXPECT_EQ(fe_UrlKoodaa("se_Päivitä"_a), "se%5FP%E4ivit%E4");
+    EXPECT_EQ(fe_UrlKoodaa("A-z.0;"), "A-z.0;");
+    EXPECT_EQ(fe_Heksa2(228), "E4");
+    EXPECT_EQ(fe_Heksa2(0), "00");
+    EXPECT_EQ(fe_KorvaaKaikki("a b  c", " ", ";"), "a;b;;c");
+}
+
+TEST_F(Services, ProblemReportShowsTheDialogAndLogsTheEntryByteForByte) {
+    g().gVersio = "27.8.2024";
+    setCurrentError(6, "Overflow");
+    std::string shown;
+    ui.answerModal("frmPulma", [&](platform::Form& f) {
+        shown = f.ctl("lblPulma").caption();
+        EXPECT_EQ(f.ctl("lblVaihe").caption(), "");
+        EXPECT_EQ(f.ctl("lblUrl").caption(), "terms=Overflow+virhe;6+2024032029+frmKuveroMuistio+alaohje");
+        EXPECT_EQ(f.caption(), "Pulma - 27.8.2024");
+        f.ctl("cmdOK").click();
+    });
+    se_Pulma(2024032029, "frmKuveroMuistio", "alaohje");
+    const std::string P =
+        "Overflow\r\n(virhe 6)\r\n\r\nKutsurivi      2024032029\r\nModuulista   frmKuveroMuistio\r\nRutiinista     alaohje";
+    EXPECT_EQ(shown, P);
+    const std::string log = readFile(root / "app" / "virhelog.txt");
+    const std::string want = "Kuvero Ruzarir - virheraportti\r\n\r\n6.0-versio: 27.8.2024\r\nfe_apppath(): " + app() +
+                             "\r\nApp.EXEName: kuvero-muistio\r\n" + "Työhakemisto: \r\n"_a +
+                             "Tulostettu: 27.8.2024\r\nKello: 14:03:05\r\n\r\n\r\n" + P + "\r\n" + std::string(70, '-') +
+                             "\r\n";
+    EXPECT_EQ(log, want);
+    EXPECT_FALSE(frmPulma().isVisible());
+
+    // A second report appends.
+    setCurrentError(9002, "x");
+    answerProblem();
+    se_Pulma(9002, "euro", "fe_cposr", "vaihe 3");
+    EXPECT_NE(readFile(root / "app" / "virhelog.txt").find("Kutsurivi      9002\r\n", want.size()), std::string::npos);
+}
+
+TEST_F(Services, ProblemReportSpecialErrors) {
+    // 94 shows its box first and is then reported as any other error.
+    setCurrentError(94, "Invalid use of Null");
+    ui.answerMsgBox(platform::mb::OK);
+    answerProblem();
+    se_Pulma(1, "m", "r");
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[0].prompt.substr(0, 30), "Pulma 94. Invalid use of null.");
+    EXPECT_EQ(ui.shown[1].kind, platform::HeadlessBackend::Shown::Modal);
+
+    // 3050 adds advice to the dialog but not to the log; a step shows after "Vaihe: ".
+    setCurrentError(3050, "Lukittu");
+    ui.answerModal("frmPulma", [](platform::Form& f) {
+        EXPECT_NE(f.ctl("lblPulma").caption().find("* kovalevy täynnä"_a), std::string::npos);
+        EXPECT_EQ(f.ctl("lblVaihe").caption(), "Vaihe: 7");
+        f.ctl("cmdOK").click();
+    });
+    se_Pulma(2, "m", "r", "7");
+    EXPECT_EQ(readFile(root / "app" / "virhelog.txt").find("kovalevy"), std::string::npos);
+
+    // 482 on a PDF printer with silencing on: nothing shown, nothing logged.
+    fs::remove(root / "app" / "virhelog.txt");
+    g().gHiljennaPdf482 = "kyllä"_a;
+    platform::SetPrinterDeviceName("Microsoft Print to PDF");
+    setCurrentError(482, "Printer error");
+    std::size_t before = ui.shown.size();
+    se_Pulma(3, "m", "r");
+    EXPECT_EQ(ui.shown.size(), before);
+    EXPECT_TRUE(g().gTulostusPeruttu);
+    EXPECT_FALSE(fs::exists(root / "app" / "virhelog.txt"));
+
+    // On another printer the dialog shows the printer advice before the step text.
+    platform::SetPrinterDeviceName("Laser");
+    ui.answerModal("frmPulma", [](platform::Form& f) {
+        const std::string v = f.ctl("lblVaihe").caption();
+        EXPECT_EQ(v.substr(0, 7), "HUOM1:\n");
+        EXPECT_EQ(v.substr(v.size() - 9), "\n\nVaihe: ");
+        EXPECT_NE(v.find("Document Writer  -tulostimelle, ja painat"), std::string::npos);
+        f.ctl("cmdOK").click();
+    });
+    se_Pulma(4, "m", "r", "");
+}
+
+TEST_F(Services, AnUnwritableLogStillShowsTheReport) {
+    fs::create_directories(root / "app" / "virhelog.txt");  // the log cannot be opened for appending
+    setCurrentError(5, "Invalid procedure call or argument");
+    answerProblem();
+    se_Pulma(5, "m", "r");
+    EXPECT_TRUE(fs::is_directory(root / "app" / "virhelog.txt"));
+    EXPECT_EQ(ui.shown.size(), 1u);
+}
+
+TEST_F(Services, PlacementFile) {
+    struct Win : platform::Form {
+        Win() : Form("frmKuveroMuistio") {}
+        void design() override { setDesign("x", 19170, 10620); }
+    };
+    auto w = std::make_shared<Win>();
+    w->load();
+    w->move(165, 735, 19290, 11340);
+    const std::string path = app() + "\\muisikk.oma";
+    se_TallennaIkkunanPaikka(*w, path);
+    EXPECT_EQ(readFile(root / "app" / "muisikk.oma"),
+              "frmKuveroMuistio.WindowState = 0\r\nfrmKuveroMuistio.Height = 11340\r\nfrmKuveroMuistio.Left = 165\r\n"
+              "frmKuveroMuistio.Top = 735\r\nfrmKuveroMuistio.Width = 19290\r\n");
+    writeFile(root / "app" / "k.oma", "x = 1\r\nFRMKUVEROMUISTIO.HEIGHT =  9000 \r\n");
+    EXPECT_EQ(fe_LueIni(app() + "\\k.oma", "", "frmKuveroMuistio.Height"), "9000");
+    EXPECT_EQ(fe_LueIni(app() + "\\k.oma", "", "frmKuveroMuistio.Width"), "");
+    EXPECT_EQ(fe_LueIni(app() + "\\ei.oma", "", "x"), "");
+
+    // A placement that cannot be written is shown in a warning box; the caller goes on.
+    fs::create_directories(root / "app" / "kansio.oma");
+    ui.answerMsgBox(platform::mb::OK);
+    se_TallennaIkkunanPaikka(*w, app() + "\\kansio.oma");
+    EXPECT_EQ(ui.shown.back().title, "Pulma ikkunan paikan tallennuksessa");
+}
+
+TEST_F(Services, UserSpecificDrive) {
+    EXPECT_EQ(fe_LokaaliLevyasema(), "c:");
+    auto& dlg = frmKayttajakohtainenLevyasema();
+    EXPECT_TRUE(dlg.loaded());
+    EXPECT_FALSE(dlg.isVisible());
+    dlg.ctl("optMuu").setValue(1);
+    dlg.ctl("lstLevyasema").setListIndex(25);
+    EXPECT_EQ(fe_LokaaliLevyasema(), "Z:");
+    ::setenv("KUVERO_TEST_VAR", "D:\\Omat\\", 1);
+    dlg.ctl("optHakemistopolku").setValue(1);
+    dlg.ctl("cboHakemistopolku").setText("%KUVERO_TEST_VAR%");
+    EXPECT_EQ(fe_LokaaliLevyasema(), "D:\\Omat");
+    // Unloading forgets the choices: the next reader loads the design values again.
+    dlg.unload();
+    platform::SetWindowsDirectory("E:\\WINNT");
+    EXPECT_EQ(fe_LokaaliLevyasema(), "e:");
+}
+
+}  // namespace kr::test
