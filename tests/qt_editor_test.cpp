@@ -1,0 +1,97 @@
+// The editor window on real Qt widgets (offscreen).
+#include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "editor/muistio_form.hpp"
+#include "fixture.hpp"
+#include "platform/qt/qt_backend.hpp"
+#include "startup/aloitus.hpp"
+
+namespace kr::test {
+
+using namespace text::literals;
+
+class QtEditor : public SystemTest {
+protected:
+    void SetUp() override {
+        SystemTest::SetUp();
+        platform::Runtime::get().setBackend(&qt);
+    }
+    void TearDown() override {
+        platform::Runtime::get().reset();
+        platform::Runtime::get().setBackend(&ui);
+        QApplication::processEvents();
+        SystemTest::TearDown();
+    }
+    static QPlainTextEdit* box(FrmKuveroMuistio& w) {
+        return qobject_cast<QPlainTextEdit*>(platform::widgetOf(w.teksti()));
+    }
+    static QString label(FrmKuveroMuistio& w, const char* name) {
+        auto* l = qobject_cast<QLabel*>(platform::widgetOf(w.ctl(name)));
+        return l ? l->text() : QString("(no label)");
+    }
+    platform::QtBackend qt;
+};
+
+TEST_F(QtEditor, OpensTheFileInARealWindow) {
+    const fs::path path = root / "notes.txt";
+    writeFile(path, "eka rivi\r\ntoka\rx\nää\r\n"_a);
+    Main(path.string());
+    auto& w = frmKuveroMuistio();
+    QWidget* win = platform::windowOf(w);
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(win->windowTitle(), "notes.txt - Kuvero Ruzarir");
+    QPlainTextEdit* edit = box(w);
+    ASSERT_NE(edit, nullptr);
+    // Lone CR and LF show as symbols; the text reads back byte for byte.
+    EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("eka rivi\ntoka␍x␊ää\n"));
+    EXPECT_EQ(w.teksti().text(), "eka rivi\r\ntoka\rx\nää\r\n"_a);
+    EXPECT_TRUE(label(w, "lblTiedot").startsWith("Rivi 3/3, Sarake 1"));
+    EXPECT_FALSE(label(w, "lblTiedot").contains("tallettamattomia"));
+    // The message labels are never seen.
+    EXPECT_FALSE(platform::widgetOf(w.ctl("lblExecute"))->isVisible());
+    EXPECT_FALSE(platform::widgetOf(w.ctl("lblTd"))->isVisible());
+
+    // The user's typing marks the document changed.
+    edit->moveCursor(QTextCursor::Start);
+    edit->insertPlainText("Uusi ");
+    EXPECT_EQ(w.teksti().text().substr(0, 9), "Uusi eka ");
+    EXPECT_TRUE(label(w, "lblTiedot").contains("(tallettamattomia muutoksia)"));
+}
+
+TEST_F(QtEditor, WindowLooksLikeItsDesign) {
+    Main("");
+    auto& w = frmKuveroMuistio();
+    QWidget* win = platform::windowOf(w);
+    ASSERT_NE(win, nullptr);
+    auto* save = qobject_cast<QPushButton*>(platform::widgetOf(w.ctl("cmdTallenna")));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text(), "Tallenna");
+    EXPECT_EQ(save->geometry().width(), 1290 / 15);
+    EXPECT_EQ(save->geometry().height(), 315 / 15);
+    auto* find = qobject_cast<QPushButton*>(platform::widgetOf(w.ctl("cmdEtsi", 0)));
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->text(), "Etsi Seuraava >>");
+    EXPECT_EQ(find->geometry().x(), 8100 / 15);
+    QPlainTextEdit* edit = box(w);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(QFontInfo(edit->font()).fixedPitch());
+    EXPECT_NEAR(edit->font().pointSizeF(), 9.75, 0.01);
+    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    // The font buttons change the box's font.
+    w.ctl("cmdSuurennaFontti").click();
+    EXPECT_NEAR(edit->font().pointSizeF(), 10.75, 0.01);
+    auto* bar = win->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QStringList menus;
+    for (QAction* a : bar->actions()) menus << a->text();
+    EXPECT_EQ(menus, QStringList({"Tiedosto", "Muokkaa", "Ohje"}));
+}
+
+}  // namespace kr::test
