@@ -151,22 +151,30 @@ void Control::setListIndex(int i) {
 
 void Control::setFocus() { notify(Prop::Focus); }
 
+// A handler may unload its own window; the window (and so this control) lives on until the
+// handler returns.
 void Control::click() {
+    auto keep = form_.weak_from_this().lock();
     if (events_.click) events_.click();
 }
 void Control::raiseChange() {
+    auto keep = form_.weak_from_this().lock();
     if (events_.change) events_.change();
 }
 void Control::keyDown(int& keyCode, int shift) {
+    auto keep = form_.weak_from_this().lock();
     if (events_.keyDown) events_.keyDown(keyCode, shift);
 }
 void Control::keyPress(int& keyAscii) {
+    auto keep = form_.weak_from_this().lock();
     if (events_.keyPress) events_.keyPress(keyAscii);
 }
 void Control::keyUp(int& keyCode, int shift) {
+    auto keep = form_.weak_from_this().lock();
     if (events_.keyUp) events_.keyUp(keyCode, shift);
 }
 void Control::mouseDown(int button, int shift) {
+    auto keep = form_.weak_from_this().lock();
     if (events_.mouseDown) events_.mouseDown(button, shift);
 }
 void Control::userEditedText(std::string text) {
@@ -231,7 +239,7 @@ void Form::show(bool modal) {
         raise(err::ModalFormShowing);
     visible_ = true;
     modal_ = modal;
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     Runtime::get().backend().showForm(*this, modal);
     if (modal) modal_ = false;
 }
@@ -245,7 +253,7 @@ void Form::hide() {
 
 bool Form::unload() {
     if (!loaded_) return true;
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     bool cancel = false;
     onQueryUnload(cancel);
     if (cancel) return false;
@@ -257,7 +265,8 @@ bool Form::unload() {
     }
     loaded_ = false;
     Runtime::get().backend().formUnloaded(*this);
-    controls_.clear();
+    // The controls stay until the next load or the window's end: the handler that asked for
+    // the unload may still be running in one of them.
     Runtime::get().removed(*this);
     return true;
 }
@@ -296,7 +305,7 @@ void Form::notify(Prop p) {
 }
 
 void Form::keyDown(int& keyCode, int shift) {
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     if (keyPreview_) onKeyDown(keyCode, shift);
     if (keyCode == key::Escape && !cancelButton_.empty() && loaded_) {
         if (Control* c = find(cancelButton_)) {
