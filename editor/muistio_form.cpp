@@ -90,6 +90,7 @@ void FrmKuveroMuistio::design() {
     setDesign("Kuvero Ruzarir", 19170, 10620);
     setKeyPreview(true);
     setCancelButton("cmdKeskitaIkkuna");
+    setInitialFocus("txtKuveroMuistio");
 
     c("cmdTallenna", Kind::Button, "Tallenna", 45, 50, 1290, 315).on().click = [this] {
         trap(202403208, "cmdTallenna_Click", [&] { mnuTallenna_Click(); });

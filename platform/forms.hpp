@@ -238,6 +238,8 @@ public:
     bool keyPreview() const { return keyPreview_; }
     const std::string& cancelButton() const { return cancelButton_; }
     const std::string& defaultButton() const { return defaultButton_; }
+    // The control that has the keyboard focus when the window first shows.
+    const std::string& initialFocus() const { return initialFocus_; }
     BorderStyle borderStyle() const { return border_; }
     bool showInTaskbar() const { return showInTaskbar_; }
     bool hasMenu() const;
@@ -275,6 +277,7 @@ protected:
     void setKeyPreview(bool on) { keyPreview_ = on; }
     void setCancelButton(std::string name) { cancelButton_ = std::move(name); }
     void setDefaultButton(std::string name) { defaultButton_ = std::move(name); }
+    void setInitialFocus(std::string name) { initialFocus_ = std::move(name); }
     void setBorder(BorderStyle b, bool taskbar) {
         border_ = b;
         showInTaskbar_ = taskbar;
@@ -296,7 +299,7 @@ private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     WindowState state_ = WindowState::Normal;
     bool keyPreview_ = false;
-    std::string cancelButton_, defaultButton_;
+    std::string cancelButton_, defaultButton_, initialFocus_;
     BorderStyle border_ = BorderStyle::Sizable;
     bool showInTaskbar_ = true;
     bool loaded_ = false, loading_ = false, visible_ = false, modal_ = false;

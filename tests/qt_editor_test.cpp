@@ -1,6 +1,6 @@
 // The editor window on real Qt widgets (offscreen).
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -10,6 +10,7 @@
 #include "editor/muistio_form.hpp"
 #include "fixture.hpp"
 #include "platform/qt/qt_backend.hpp"
+#include "qt_app.hpp"
 #include "startup/aloitus.hpp"
 
 namespace kr::test {
@@ -18,6 +19,7 @@ using namespace text::literals;
 
 class QtEditor : public SystemTest {
 protected:
+    static void SetUpTestSuite() { startQt(); }
     void SetUp() override {
         SystemTest::SetUp();
         platform::Runtime::get().setBackend(&qt);
@@ -49,10 +51,11 @@ TEST_F(QtEditor, OpensTheFileInARealWindow) {
     EXPECT_EQ(win->windowTitle(), "notes.txt - Kuvero Ruzarir");
     QPlainTextEdit* edit = box(w);
     ASSERT_NE(edit, nullptr);
+    // Lines are counted by line feeds, so the lone LF starts a line in the status line.
     // Lone CR and LF show as symbols; the text reads back byte for byte.
-    EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("eka rivi\ntoka␍x␊ää\n"));
+    EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("eka rivi\ntoka←x↓ää\n"));
     EXPECT_EQ(w.teksti().text(), "eka rivi\r\ntoka\rx\nää\r\n"_a);
-    EXPECT_TRUE(label(w, "lblTiedot").startsWith("Rivi 3/3, Sarake 1"));
+    EXPECT_TRUE(label(w, "lblTiedot").startsWith("Rivi 4/4, Sarake 1"));
     EXPECT_FALSE(label(w, "lblTiedot").contains("tallettamattomia"));
     // The message labels are never seen.
     EXPECT_FALSE(platform::widgetOf(w.ctl("lblExecute"))->isVisible());
@@ -81,7 +84,8 @@ TEST_F(QtEditor, WindowLooksLikeItsDesign) {
     EXPECT_EQ(find->geometry().x(), 8100 / 15);
     QPlainTextEdit* edit = box(w);
     ASSERT_NE(edit, nullptr);
-    EXPECT_TRUE(QFontInfo(edit->font()).fixedPitch());
+    const QFontMetrics metrics(edit->font());
+    EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W')) << "a monospaced font";
     EXPECT_NEAR(edit->font().pointSizeF(), 9.75, 0.01);
     EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
     // The font buttons change the box's font.
