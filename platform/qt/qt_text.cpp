@@ -268,7 +268,17 @@ void QtTextStore::replaceSelection(std::string_view text) {
         Quiet q(quiet_);
         NoUndo u(widget_->document());
         QTextCursor c = widget_->textCursor();
-        c.insertText(toWidgetText(text, true));
+        // A large text goes in by pieces, so that no second copy of all of it is made in
+        // the widget's encoding; a piece never ends between the CR and the LF of a break.
+        constexpr std::size_t kPiece = std::size_t{4} << 20;
+        c.beginEditBlock();
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t n = std::min(kPiece, text.size() - from);
+            if (from + n < text.size() && text[from + n - 1] == '\r' && text[from + n] == '\n') ++n;
+            c.insertText(toWidgetText(text.substr(from, n), true));
+            from += n;
+        }
+        c.endEditBlock();
         widget_->setTextCursor(c);
     }
     owner_.raiseChange();
