@@ -11,6 +11,7 @@
 namespace kr::test {
 
 using namespace text::literals;
+using Shown = platform::HeadlessBackend::Shown;
 
 class Services : public SystemTest {
 protected:
@@ -173,6 +174,38 @@ TEST_F(Services, ProblemReportSpecialErrors) {
         f.ctl("cmdOK").click();
     });
     se_Pulma(4, "m", "r", "");
+}
+
+TEST_F(Services, ProblemReportWhileTheDialogIsOnScreenIsDropped) {
+    setCurrentError(5, "ensimmäinen"_a);
+    ui.answerModal("frmPulma", [](platform::Form& f) {
+        setCurrentError(6, "toinen");
+        se_Pulma(2, "m", "sisempi");  // the dialog is already shown: no dialog, no log
+        f.ctl("cmdOK").click();
+    });
+    se_Pulma(1, "m", "ulompi");
+    const std::string log = readFile(root / "app" / "virhelog.txt");
+    EXPECT_NE(log.find("ulompi"), std::string::npos);
+    EXPECT_EQ(log.find("sisempi"), std::string::npos);
+}
+
+TEST_F(Services, MissingComponentInThePayrollProgramEndsIt) {
+    g().gQWProjekti = "QL";
+    std::vector<std::string> opened;
+    platform::SetShellOpener([&](const std::string& item) {
+        opened.push_back(item);
+        return true;
+    });
+    setCurrentError(339, "Component 'KEYSTA32.OCX' not correctly registered");
+    ui.answerMsgBox(platform::mb::OK);
+    se_Pulma(1, "m", "r");
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, Shown::MsgBox);
+    EXPECT_EQ(ui.shown[0].prompt.substr(0, 25), "Aputiedosto KEYSTA32.OCX ");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].substr(opened[0].size() - 25), "/kayttajalle/paivitykset/");
+    EXPECT_TRUE(platform::Runtime::get().ended());
+    EXPECT_FALSE(fs::exists(root / "app" / "virhelog.txt"));
 }
 
 TEST_F(Services, AnUnwritableLogStillShowsTheReport) {
