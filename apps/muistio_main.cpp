@@ -1,5 +1,8 @@
 // kuvero-muistio: the editor program.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,11 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The host's dialogs and context menus speak Finnish, as the rest of the program.
+    QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
     kr::platform::QtBackend backend;
     kr::platform::Runtime::get().setBackend(&backend);
 
