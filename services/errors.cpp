@@ -117,6 +117,8 @@ void se_Pulma(std::int32_t site, std::string_view module, std::string_view routi
     }
 }
 
+void normaaliOsoitin() { pf::SetPointer(pf::Pointer::Normal); }
+
 void se_NaytaVirhe(const std::string& title) {
     pf::MsgBox("Virhe:" + vb::CStr(std::int64_t{currentError().number}) + LF + currentError().description,
                pf::mb::Exclamation, title);

@@ -45,4 +45,21 @@ void trapped(std::int32_t site, std::string_view module, std::string_view routin
     }
 }
 
+// Sets the mouse pointer back to normal (the hourglass must not outlive a failure).
+void normaaliOsoitin();
+
+// The trap of a routine that sets the mouse pointer back to normal before it reports.
+template <class R, class F>
+R trappedNormalPointer(std::int32_t site, std::string_view module, std::string_view routine, R fallback, F&& body) {
+    try {
+        return body();
+    } catch (...) {
+        VbError e = toVbError(std::current_exception());
+        normaaliOsoitin();
+        setCurrentError(e.number(), e.description());
+        se_Pulma(site, module, routine);
+        return fallback;
+    }
+}
+
 }  // namespace kr
