@@ -84,6 +84,38 @@ bool tarkistaTili(std::string_view t) {
 // Letters as numbers: A is 10 ... Z is 35.
 inline bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
+// The mod-97 test of an IBAN of any country: spaces ignored, the first four characters moved
+// to the end, letters counted as two digits, the remainder taken as the characters stream
+// past; nothing is copied.
+bool ibanKelpaa(std::string_view teksti) {
+    std::array<char, 4> alku{};
+    std::size_t nAlku = 0, n = 0;
+    int r = 0;
+    auto feed = [&](char c) {
+        c = static_cast<char>(text::upperAnsi(static_cast<unsigned char>(c)));
+        if (isDigit(c)) {
+            r = (r * 10 + (c - '0')) % 97;
+        } else if (isLetter(c)) {
+            r = (r * 100 + (c - 'A' + 10)) % 97;
+        } else {
+            return false;
+        }
+        ++n;
+        return true;
+    };
+    for (char c : teksti) {
+        if (c == ' ') continue;
+        if (nAlku < 4) {
+            alku[nAlku++] = c;
+            continue;
+        }
+        if (!feed(c)) return false;
+    }
+    for (std::size_t i = 0; i < nAlku; ++i)
+        if (!feed(alku[i])) return false;
+    return n > 0 && r == 1;
+}
+
 }  // namespace
 
 int jakojaannos97(std::string_view numerot) {
@@ -176,37 +208,7 @@ std::string fe_suomitili(std::string_view iban) {
 
 std::string fe_IBAN(std::string_view teksti, std::int16_t tila) {
     return trappedNormalPointer(6021, "SEPA", "fe_IBAN", std::string(), [&]() -> std::string {
-        if (tila == 2) {
-            // The first four characters (spaces aside) go to the end; letters count as two
-            // digits; the remainder is taken as the characters stream past.
-            std::array<char, 4> alku{};
-            std::size_t nAlku = 0, n = 0;
-            int r = 0;
-            auto feed = [&](char c) {
-                c = static_cast<char>(text::upperAnsi(static_cast<unsigned char>(c)));
-                if (isDigit(c)) {
-                    r = (r * 10 + (c - '0')) % 97;
-                } else if (isLetter(c)) {
-                    r = (r * 100 + (c - 'A' + 10)) % 97;
-                } else {
-                    return false;
-                }
-                ++n;
-                return true;
-            };
-            for (char c : teksti) {
-                if (c == ' ') continue;
-                if (nAlku < 4) {
-                    alku[nAlku++] = c;
-                    continue;
-                }
-                if (!feed(c)) return {};
-            }
-            for (std::size_t i = 0; i < nAlku; ++i)
-                if (!feed(alku[i])) return {};
-            if (n == 0 || r != 1) return {};
-            return std::string(teksti);
-        }
+        if (tila == 2) return ibanKelpaa(teksti) ? std::string(teksti) : std::string();
         const std::string w = withoutSpaces(vb::UCase(vb::Trim(teksti)));
         if (!fe_TarkistaTili(w)) return {};
         const std::string m = fe_konetili(w);
@@ -224,7 +226,7 @@ std::string fe_IBAN(std::string_view teksti, std::int16_t tila) {
 }
 
 bool fe_TarkistaIBAN(std::string_view teksti) {
-    return trappedNormalPointer(6017, "SEPA", "fe_TarkistaIBAN", false, [&] { return !fe_IBAN(teksti, 2).empty(); });
+    return trappedNormalPointer(6017, "SEPA", "fe_TarkistaIBAN", false, [&] { return ibanKelpaa(teksti); });
 }
 
 bool fe_onkoIBANFI(std::string_view teksti) {
