@@ -245,6 +245,62 @@ void MakeDirectory(std::string_view path) {
     if (::mkdir(h.c_str(), 0777) != 0) raiseErrno(errno, path);
 }
 
+OutputFile::~OutputFile() {
+    try {
+        close();
+    } catch (...) {
+        // A file closed by its destructor has nobody to tell; close() explicitly to know.
+    }
+}
+
+void OutputFile::open(std::string_view path) {
+    close();
+    fs::path h = HostPath(path);
+    std::error_code ec;
+    if (fs::is_directory(h, ec)) raise(err::PathFileAccess);
+    int fd = ::open(h.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) raiseErrno(errno, path);
+    fd_ = fd;
+    path_ = std::string(path);
+}
+
+void OutputFile::write(std::string_view bytes) {
+    if (fd_ < 0) raise(err::BadFileName);
+    buffer_.append(bytes);
+    if (buffer_.size() >= (1u << 16)) flush();
+}
+
+void OutputFile::writeLine(std::string_view bytes) {
+    if (fd_ < 0) raise(err::BadFileName);
+    buffer_.append(bytes);
+    buffer_.append("\r\n");
+    if (buffer_.size() >= (1u << 16)) flush();
+}
+
+void OutputFile::flush() {
+    if (fd_ < 0 || buffer_.empty()) return;
+    if (!writeFully(fd_, buffer_)) {
+        int e = errno;
+        buffer_.clear();
+        raiseErrno(e, path_);
+    }
+    buffer_.clear();
+}
+
+void OutputFile::close() {
+    if (fd_ < 0) return;
+    int fd = fd_;
+    try {
+        flush();
+    } catch (...) {
+        ::close(fd);
+        fd_ = -1;
+        throw;
+    }
+    fd_ = -1;
+    if (::close(fd) != 0) raiseErrno(errno, path_);
+}
+
 std::string CurDir() {
     if (!currentWindowsDir().empty()) return currentWindowsDir();
     std::error_code ec;

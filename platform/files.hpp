@@ -36,6 +36,31 @@ void WriteAll(std::string_view path, std::string_view bytes);
 void Append(std::string_view path, std::string_view bytes);
 void MakeDirectory(std::string_view path);
 
+// A file opened for output by a caller, to which writers append whole lines. Lines end in
+// CR LF; the bytes are written as given. Writing to a closed file raises error 52.
+class OutputFile {
+public:
+    OutputFile() = default;
+    explicit OutputFile(std::string_view path) { open(path); }
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Opens the file for output, replacing it.
+    void open(std::string_view path);
+    bool isOpen() const { return fd_ >= 0; }
+    void writeLine(std::string_view bytes);
+    void write(std::string_view bytes);
+    // Writes what is buffered and closes; raises when the data could not be written.
+    void close();
+
+private:
+    void flush();
+    int fd_ = -1;
+    std::string buffer_;
+    std::string path_;
+};
+
 // The current drive and folder.
 std::string CurDir();
 void ChDrive(std::string_view drive);

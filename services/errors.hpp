@@ -62,4 +62,12 @@ R trappedNormalPointer(std::int32_t site, std::string_view module, std::string_v
     }
 }
 
+template <class F>
+void trappedNormalPointer(std::int32_t site, std::string_view module, std::string_view routine, F&& body) {
+    trappedNormalPointer(site, module, routine, 0, [&] {
+        body();
+        return 0;
+    });
+}
+
 }  // namespace kr

@@ -1,0 +1,320 @@
+#include "library/bank/sepa_file.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "platform/database.hpp"
+#include "platform/services.hpp"
+#include "services/errors.hpp"
+#include "services/globals.hpp"
+#include "services/placement.hpp"
+#include "text/ansi.hpp"
+#include "text/vb.hpp"
+
+namespace kr {
+
+namespace pf = platform;
+namespace db = platform::db;
+using namespace text::literals;
+
+namespace {
+
+constexpr const char* kLocale = ";LANGID=0x041D;CP=1252;COUNTRY=0";
+
+std::string pvm8(const vb::DateTime& t) {
+    const auto p = vb::SplitDate(t.date);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
+    return buf;
+}
+
+std::string aika6(const vb::DateTime& t) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.hour, t.minute, t.second);
+    return buf;
+}
+
+struct Laskuri {
+    std::string polku;
+    const char* taulu;
+    std::int64_t alku;
+};
+
+std::int64_t alkuarvo(std::string_view projekti, const char* a, std::int64_t aArvo, const char* b, std::int64_t bArvo) {
+    if (projekti == a) return aArvo;
+    if (projekti == b) return bArvo;
+    return 0;
+}
+
+std::string hakemisto(const std::string& kansio) {
+    return kansio.empty() || kansio.back() == '\\' || kansio.back() == '/' ? kansio : kansio + "\\";
+}
+
+// Draws the next number of a counter file. The largest number is read and the next one
+// appended in one immediate transaction, so two programs drawing at once never get the same
+// number, and the number is on disk before anyone uses it.
+std::int64_t nosta(const Laskuri& l) {
+    std::unique_ptr<db::Database> d =
+        pf::files::IsFile(l.polku) ? db::Database::open(l.polku) : db::Database::create(l.polku, kLocale);
+    if (!fe_OnkoTaulu(l.polku, l.taulu))
+        d->execute(std::string("CREATE TABLE [") + l.taulu + "] (" + l.taulu + " LONG)");
+    d->beginImmediate();
+    try {
+        const std::string t = std::string(l.taulu);
+        auto n = d->openQuery("SELECT COUNT(*), MAX(" + t + ") FROM " + t);
+        std::int64_t edellinen = l.alku;
+        if (n->field(n->columns()[0]).value_or("0") != "0") {
+            const db::Value max = n->field(n->columns()[1]);
+            edellinen = max ? std::stoll(*max) : 0;
+        }
+        const std::int64_t uusi = edellinen + 1;
+        d->execute("INSERT INTO " + t + " (" + t + ") VALUES (?)", {std::to_string(uusi)});
+        d->commit();
+        return uusi;
+    } catch (...) {
+        d->rollback();
+        throw;
+    }
+}
+
+std::string ytunnuksenNumerot() {
+    const std::string kansio = hakemisto(g().gYrityksenHakemisto);
+    std::string y;
+    if (g().gQWProjekti == "QP") y = fe_LueIni(kansio + "perus.oma", "", "txtLYtunnus");
+    else if (g().gQWProjekti == "QL") y = fe_LueIni(kansio + "pmaksaja.oma", "", "LY-TUNNUS");
+    std::string numerot;
+    for (char c : y)
+        if (c >= '0' && c <= '9') numerot += c;
+    return numerot;
+}
+
+std::string etuliite() {
+    if (g().gQWProjekti == "QP") return "1-";
+    if (g().gQWProjekti == "QL") return "2-";
+    return {};
+}
+
+// Characters that XML 1.0 does not allow in a document at all.
+bool kiellettyXml(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+}  // namespace
+
+bool fe_OnkoTaulu(std::string_view polku, std::string_view taulu) {
+    try {
+        auto d = db::Database::open(polku);
+        return d->hasTable(taulu);
+    } catch (...) {
+        VbError e = toVbError(std::current_exception());
+        setCurrentError(e.number(), e.description());
+        se_Pulma(2024, "euro:fe_OnkoTaulu", std::string(polku) + ":" + std::string(taulu));
+        return false;
+    }
+}
+
+std::string SEPA_Tilisiirto_VapaaMsgId() {
+    return trappedNormalPointer(6008, "SEPA", "SEPA_Tilisiirto_VapaaMsgId", std::string(), [] {
+        const std::int64_t n = nosta({hakemisto(g().gYrityksenHakemisto) + "sepamsg.oma", "MsgId",
+                                      alkuarvo(g().gQWProjekti, "QP", 10000000, "QL", 20000000)});
+        const std::string numerot = ytunnuksenNumerot();
+        const vb::DateTime nyt = pf::Now();
+        return etuliite() + numerot + "-" + pvm8(nyt) + aika6(nyt) + "-" + std::to_string(n);
+    });
+}
+
+std::string SEPA_Tilisiirto_VapaaPmtInfId() {
+    return trappedNormalPointer(6010, "SEPA", "SEPA_Tilisiirto_VapaaPmtInfId", std::string(), [] {
+        const std::int64_t n = nosta({hakemisto(g().gYrityksenHakemisto) + "sepapmt.oma", "PmtInfId",
+                                      alkuarvo(g().gQWProjekti, "QP", 11000000, "QL", 21000000)});
+        const std::string numerot = ytunnuksenNumerot();
+        return etuliite() + numerot + "-" + pvm8(pf::Now()) + "-" + std::to_string(n);
+    });
+}
+
+std::string svmigr_VapaaMessageId() {
+    return trappedNormalPointer(6108, "SEPA", "svmigr_VapaaMessageId", std::string(), [] {
+        const std::int64_t n = nosta({hakemisto(g().gJuurenPolku) + "svmigrmi.oma", "MsgId",
+                                      alkuarvo(g().gQWProjekti, "QR", 10000000, "QM", 20000000)});
+        const std::string etu = g().gQWProjekti == "QR" ? "KuveroI-" : g().gQWProjekti == "QM" ? "KuveroL-" : "";
+        return etu + pvm8(pf::Now()) + "-" + std::to_string(n);
+    });
+}
+
+std::string SEPA_Tilisiirto_Aikaleima() {
+    return trappedNormalPointer(6009, "SEPA", "SEPA_Tilisiirto_Aikaleima", std::string(), [] {
+        const vb::DateTime t = pf::Now();
+        const auto p = vb::SplitDate(t.date);
+        const char s = vb::locale().timeSeparator;
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d%c%02d%c%02d+02:00", p.year, p.month, p.day, t.hour, s,
+                      t.minute, s, t.second);
+        std::string out = buf;
+        for (auto& c : out)
+            if (c == '.') c = ':';
+        return out;
+    });
+}
+
+std::string SEPA_Tilisiirto_Pvm(std::string_view pvm) {
+    return trappedNormalPointer(6011, "SEPA", "SEPA_Tilisiirto_Pvm", std::string(), [&] {
+        const auto d = vb::ReadDate(pvm);
+        if (!d) return std::string(pvm);
+        const auto p = vb::SplitDate(*d);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+        return std::string(buf);
+    });
+}
+
+std::string SEPA_Tilisiirto_Raha(double summa) {
+    if (!std::isfinite(summa)) raise(err::Overflow);
+    // Rounded half away from zero on the decimal digits the amount shows (15 significant),
+    // so 2.675 is 2.68 as the user typed it, not 2.67 of its binary neighbour.
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.14e", std::fabs(summa));
+    const double shown = std::strtod(digits, nullptr);
+    const double sentit = std::floor(shown * 100.0 + 0.5 + 1e-9);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s%.0f.%02.0f", summa < 0 && sentit > 0 ? "-" : "", std::floor(sentit / 100.0),
+                  std::fmod(sentit, 100.0));
+    return buf;
+}
+
+std::string sepa_IlmanSkandeja(std::string_view teksti) {
+    return trappedNormalPointer(9534, "SEPA", "sepa_IlmanSkandeja", std::string(), [&] {
+        static const std::string a = "åäáàâÅÄÁÀÂ"_a, e = "éèëêÉÈËÊ"_a, i = "ïíìîÏÍÌÎ"_a, o = "öóòõôÖÓÒÕÔ"_a,
+                                 u = "üúùûÜÚÙÛ"_a, y = "ýÿÝŸ"_a, n = "ñÑ"_a, merkit = "´`¨~^"_a;
+        std::string out;
+        out.reserve(teksti.size());
+        for (char c : teksti) {
+            auto korvaa = [&](const std::string& joukko, char pieni) {
+                const auto k = joukko.find(c);
+                if (k == std::string::npos) return false;
+                out += k < joukko.size() / 2 ? pieni : static_cast<char>(pieni - 32);
+                return true;
+            };
+            if (korvaa(a, 'a') || korvaa(e, 'e') || korvaa(i, 'i') || korvaa(o, 'o') || korvaa(u, 'u') ||
+                korvaa(y, 'y') || korvaa(n, 'n'))
+                continue;
+            if (merkit.find(c) != std::string::npos) out += "&apos;";
+            else out += c;
+        }
+        return out;
+    });
+}
+
+std::string sepa_XmlSuojattu(std::string_view teksti) {
+    std::string out;
+    out.reserve(teksti.size() + 16);
+    for (char c : teksti) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\'': out += "&apos;"; break;
+        case '"': out += "&quot;"; break;
+        default:
+            // A control character that XML forbids would make the whole file unreadable.
+            if (!kiellettyXml(static_cast<unsigned char>(c))) out += c;
+        }
+    }
+    return out;
+}
+
+std::string sepa_Vapaateksti(std::string_view teksti) {
+    const std::string suojattu = sepa_XmlSuojattu(teksti);
+    if (g().gSepaUtf8 == "ok") return text::ansiToUtf8(suojattu);
+    return vb::RTrim(text::ansiToOem(sepa_IlmanSkandeja(suojattu)));
+}
+
+void SEPA_Tilisiirto_Aloita(OutputFile& f, std::int16_t tapahtumia, std::string_view maksajanNimi,
+                            std::string_view bkPtyId, std::string_view eraKirjaus) {
+    trappedNormalPointer(6007, "SEPA", "SEPA_Tilisiirto_Aloita", [&] {
+        f.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        f.writeLine("<Document  xmlns = \"urn:iso:std:iso:20022:tech:xsd:pain.001.001.02\" "
+                    "xmlns:xsi = \"http://www.w3.org/2001/XMLSchema-instance\" "
+                    "xsi:schemaLocation = \"urn:iso:std:iso:20022:tech:xsd:pain.001.001.02 pain.001.001.02.xsd\">");
+        f.writeLine("<pain.001.001.02>");
+        f.writeLine("<GrpHdr>");
+        f.writeLine("<MsgId>" + SEPA_Tilisiirto_VapaaMsgId() + "</MsgId>");
+        f.writeLine("<CreDtTm>" + SEPA_Tilisiirto_Aikaleima() + "</CreDtTm>");
+        f.writeLine("<BtchBookg>" + std::string(eraKirjaus) + "</BtchBookg>");
+        f.writeLine("<NbOfTxs>" + std::to_string(tapahtumia) + "</NbOfTxs>");
+        f.writeLine("<Grpg>MIXD</Grpg>");
+        f.writeLine("<InitgPty>");
+        f.writeLine("<Nm>" + sepa_Vapaateksti(maksajanNimi) + "</Nm>");
+        f.writeLine("<Id>");
+        f.writeLine("<OrgId>");
+        f.writeLine("<BkPtyId>" + std::string(bkPtyId) + "</BkPtyId>");
+        f.writeLine("</OrgId>");
+        f.writeLine("</Id>");
+        f.writeLine("</InitgPty>");
+        f.writeLine("</GrpHdr>");
+    });
+}
+
+void SEPA_Tilisiirto_Lopeta(OutputFile& f) {
+    trappedNormalPointer(6016, "SEPA", "SEPA_Tilisiirto_Lopeta", [&] {
+        f.writeLine("</pain.001.001.02>");
+        f.writeLine("</Document>");
+    });
+}
+
+std::string fe_taginArvo(std::string_view rivi, std::string_view nimi) {
+    return trappedNormalPointer(9541, "SEPA", "fe_taginArvo", std::string(), [&]() -> std::string {
+        const std::int64_t alku = vb::InStr(1, rivi, "<" + std::string(nimi), vb::Compare::Text);
+        if (alku == 0) return {};
+        const std::int64_t gt = vb::InStr(alku, rivi, ">");
+        if (gt == 0) return {};
+        const std::int64_t loppu = vb::InStr(gt + 1, rivi, "</" + std::string(nimi), vb::Compare::Text);
+        // The closing tag on another line leaves a negative length.
+        if (loppu == 0) raise(err::InvalidArgument);
+        return vb::Mid(rivi, gt + 1, loppu - gt - 1);
+    });
+}
+
+namespace {
+
+std::vector<std::string_view> rivit(const std::string& data) {
+    std::vector<std::string_view> out;
+    std::size_t from = 0;
+    while (from < data.size()) {
+        std::size_t lf = data.find('\n', from);
+        std::size_t end = lf == std::string::npos ? data.size() : lf;
+        std::string_view r(data.data() + from, end - from);
+        if (!r.empty() && r.back() == '\r') r.remove_suffix(1);
+        out.push_back(r);
+        from = lf == std::string::npos ? data.size() : lf + 1;
+    }
+    return out;
+}
+
+bool sisaltaa(std::string_view rivi, std::string_view mita) { return rivi.find(mita) != std::string_view::npos; }
+
+}  // namespace
+
+void SEPA_YhdisteleMaksutiedostot(std::string_view eka, std::string_view toka, std::string_view tulos) {
+    const std::string a = pf::files::ReadAll(eka), b = pf::files::ReadAll(toka);
+    const auto ra = rivit(a), rb = rivit(b);
+    double yhteensa = 0;
+    for (const auto* rs : {&ra, &rb})
+        for (auto r : *rs)
+            if (sisaltaa(r, "<NbOfTxs>")) yhteensa += std::strtod(fe_taginArvo(r, "NbOfTxs").c_str(), nullptr);
+
+    std::string out;
+    std::size_t i = 0;
+    for (; i < ra.size() && !sisaltaa(ra[i], "<PmtInf>"); ++i) {
+        if (sisaltaa(ra[i], "<NbOfTxs>")) out += "<NbOfTxs>" + vb::CStr(yhteensa) + "</NbOfTxs>\r\n";
+        else out += std::string(ra[i]) + "\r\n";
+    }
+    if (i == ra.size()) raise(62, "Input past end of file");
+    for (; i < ra.size() && !sisaltaa(ra[i], "</pain.001.001.02>"); ++i) out += std::string(ra[i]) + "\r\n";
+    std::size_t j = 0;
+    while (j < rb.size() && !sisaltaa(rb[j], "<PmtInf>")) ++j;
+    if (j == rb.size()) raise(62, "Input past end of file");
+    for (; j < rb.size(); ++j) out += std::string(rb[j]) + "\r\n";
+    // Written whole and renamed into place: a failed join leaves no half-written output.
+    pf::files::WriteAll(tulos, out);
+}
+
+}  // namespace kr

@@ -1,0 +1,42 @@
+#pragma once
+// The credit-transfer file (ISO 20022 pain.001.001.02) as a whole: envelope and group header,
+// the identifier counters, value formats, the free-text rule and joining two files.
+// Writers append CR LF lines to the caller's open output file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.hpp"
+
+namespace kr {
+
+using platform::files::OutputFile;
+
+void SEPA_Tilisiirto_Aloita(OutputFile& tiedosto, std::int16_t tapahtumia, std::string_view maksajanNimi,
+                            std::string_view bkPtyId, std::string_view eraKirjaus);
+void SEPA_Tilisiirto_Lopeta(OutputFile& tiedosto);
+
+// New identifiers from the counter files; empty after a reported failure.
+std::string SEPA_Tilisiirto_VapaaMsgId();
+std::string SEPA_Tilisiirto_VapaaPmtInfId();
+std::string svmigr_VapaaMessageId();
+
+std::string SEPA_Tilisiirto_Aikaleima();
+std::string SEPA_Tilisiirto_Pvm(std::string_view pvm);
+std::string SEPA_Tilisiirto_Raha(double summa);
+std::string sepa_IlmanSkandeja(std::string_view teksti);
+// A free text made safe for the file: escaped for XML, then UTF-8 or plain (OEM) bytes.
+std::string sepa_Vapaateksti(std::string_view teksti);
+// Escaping for XML alone.
+std::string sepa_XmlSuojattu(std::string_view teksti);
+
+// The value of an element on one line, or "" (a closing tag on another line is reported).
+std::string fe_taginArvo(std::string_view rivi, std::string_view nimi);
+// Whether the database file at path has the table (names compare without regard to case).
+bool fe_OnkoTaulu(std::string_view polku, std::string_view taulu);
+
+// Joins the payment blocks of two finished files under the header of the first. The output
+// appears only when the whole join succeeded; failures are raised to the caller.
+void SEPA_YhdisteleMaksutiedostot(std::string_view eka, std::string_view toka, std::string_view tulos);
+
+}  // namespace kr
