@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/files.hpp"
+#include "platform/printer.hpp"
 #include "text/ansi.hpp"
 #include "text/error.hpp"
 
@@ -19,7 +20,6 @@ namespace {
 struct ServiceState {
     std::optional<vb::DateTime> clock;
     std::optional<std::string> appFolder, exeName, windowsDir;
-    std::string printer;
     std::string title = "Kuvero Ruzarir";
     std::function<bool(const std::string&)> opener;
 };
@@ -150,8 +150,10 @@ void SetAppLocation(const std::string& folder, const std::string& exeName) {
 std::string WindowsDirectory() { return state().windowsDir.value_or("C:\\WINDOWS"); }
 void SetWindowsDirectory(const std::string& folder) { state().windowsDir = folder; }
 
-std::string PrinterDeviceName() { return state().printer; }
-void SetPrinterDeviceName(const std::string& name) { state().printer = name; }
+std::string PrinterDeviceName() { return CurrentPrinter().DeviceName(); }
+void SetPrinterDeviceName(const std::string& name) {
+    SetCurrentPrinter(std::make_shared<Printer>(std::make_shared<RecordingDevice>(name)));
+}
 
 std::string AppTitle() { return state().title; }
 void SetAppTitle(const std::string& title) { state().title = title; }
@@ -178,6 +180,7 @@ void SetShellOpener(std::function<bool(const std::string&)> opener) { state().op
 
 void ResetServices() {
     state() = ServiceState{};
+    SetCurrentPrinter(nullptr);
     vb::locale() = vb::Locale{};
     files::ResetDriveRoots();
 }

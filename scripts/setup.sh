@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  libxml2-utils
+  libxml2-utils python3-stdnum bc
 )
 
 missing=()

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "text/ansi.hpp"
 #include "text/error.hpp"
@@ -272,6 +274,263 @@ std::optional<std::int64_t> ReadDate(std::string_view text) {
 
 std::string DateTimeText(const DateTime& t) {
     return ShortDate(t.date) + " " + TimeText(t.hour, t.minute, t.second);
+}
+
+// ---- Number reading and number patterns ----
+
+namespace {
+
+bool valBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool valDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "&H" and "&O": a value that fits 16 bits is an Integer (so &HFFFF is -1), one that fits
+// 32 bits a Long; anything larger overflows.
+double valRadix(std::string_view s, std::size_t i, unsigned radix) {
+    std::uint64_t v = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (valBlank(c)) continue;
+        unsigned d = 99;
+        if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+        if (d >= radix) break;
+        v = v * radix + d;
+        if (v > 0xFFFFFFFFu) raise(err::Overflow);
+    }
+    if (v <= 0xFFFFu) return v >= 0x8000u ? static_cast<double>(v) - 65536.0 : static_cast<double>(v);
+    return v >= 0x80000000u ? static_cast<double>(v) - 4294967296.0 : static_cast<double>(v);
+}
+
+// A decimal number text that std::from_chars found out of range: too large (error 6) or so
+// small that it reads as 0.
+double valOutOfRange(std::string_view num) {
+    std::size_t i = 0;
+    if (i < num.size() && (num[i] == '-' || num[i] == '+')) ++i;
+    bool significant = false, afterDot = false;
+    std::int64_t leadingFractionZeros = 0, wholeDigits = 0;
+    for (; i < num.size() && num[i] != 'e'; ++i) {
+        if (num[i] == '.') {
+            afterDot = true;
+            continue;
+        }
+        if (!significant && num[i] == '0') {
+            if (afterDot) ++leadingFractionZeros;
+            continue;
+        }
+        significant = true;
+        if (!afterDot) ++wholeDigits;
+    }
+    // Roughly the power of ten of the first significant digit.
+    std::int64_t magnitude = wholeDigits > 0 ? wholeDigits : -leadingFractionZeros;
+    if (i < num.size()) {
+        // Exponents are short in any number that is not absurd; saturate the long ones.
+        std::int64_t e = 0;
+        bool negative = false;
+        for (++i; i < num.size(); ++i) {
+            if (num[i] == '-') negative = true;
+            else if (valDigit(num[i]) && e < 1000000) e = e * 10 + (num[i] - '0');
+        }
+        magnitude += negative ? -e : e;
+    }
+    if (magnitude > 0) raise(err::Overflow);
+    return 0;
+}
+
+}  // namespace
+
+double Val(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    auto skip = [&] {
+        while (i < n && valBlank(s[i])) ++i;
+    };
+    skip();
+    if (i < n && s[i] == '&') {
+        ++i;
+        if (i < n && (s[i] == 'H' || s[i] == 'h')) return valRadix(s, i + 1, 16);
+        if (i < n && (s[i] == 'O' || s[i] == 'o')) return valRadix(s, i + 1, 8);
+        return 0;
+    }
+    std::string num;
+    if (i < n && (s[i] == '-' || s[i] == '+')) {
+        if (s[i] == '-') num += '-';
+        ++i;
+    }
+    bool digits = false, dot = false;
+    for (; i < n; ++i) {
+        const char c = s[i];
+        if (valBlank(c)) continue;
+        if (valDigit(c)) {
+            num += c;
+            digits = true;
+        } else if (c == '.' && !dot) {
+            num += c;
+            dot = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) return 0;
+    if (i < n && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        // The exponent counts only when digits follow its mark and optional sign.
+        std::size_t j = i + 1;
+        std::string ex = "e";
+        while (j < n && valBlank(s[j])) ++j;
+        if (j < n && (s[j] == '-' || s[j] == '+')) ex += s[j++];
+        bool exDigits = false;
+        for (; j < n; ++j) {
+            if (valBlank(s[j])) continue;
+            if (!valDigit(s[j])) break;
+            ex += s[j];
+            exDigits = true;
+        }
+        if (exDigits) num += ex;
+    }
+    // A plus sign was left out above: std::from_chars reads a minus but no plus.
+    double v = 0;
+    const auto ec = std::from_chars(num.data(), num.data() + num.size(), v).ec;
+    if (ec == std::errc::result_out_of_range) return valOutOfRange(num);
+    if (ec != std::errc()) return 0;
+    return v;
+}
+
+double YleisVal(std::string_view s) {
+    std::size_t separators = 0;
+    for (char c : s) separators += (c == '.' || c == ',');
+    std::string t;
+    t.reserve(s.size());
+    std::size_t seen = 0;
+    for (char c : s) {
+        if (c == ' ') continue;
+        if (c == '.' || c == ',') {
+            if (++seen == separators) t += '.';
+            continue;
+        }
+        t += c;
+    }
+    return Val(t);
+}
+
+namespace {
+
+bool placeholder(char c) { return c == '0' || c == '#'; }
+
+// The value's digits rounded half away from zero to a number of decimals, from its 15
+// significant digits: the whole-number digits (no leading zeros, "" for none) and exactly
+// `decimals` fraction digits.
+void roundedDigits(double value, int decimals, std::string& whole, std::string& fraction) {
+    whole.clear();
+    fraction.assign(static_cast<std::size_t>(decimals), '0');
+    if (value == 0) return;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    std::string digits;
+    digits.reserve(16);
+    const char* p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (valDigit(*p)) digits += *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), res.ptr, exponent);
+    // point: how many of the digits stand before the decimal mark (may be <= 0 or > 15).
+    std::int64_t point = exponent + 1;
+    const std::int64_t keep = point + decimals;
+    if (keep < 0) return;
+    if (keep < static_cast<std::int64_t>(digits.size())) {
+        const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
+        digits.resize(static_cast<std::size_t>(keep));
+        if (up) {
+            std::size_t k = digits.size();
+            while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+            if (k > 0) {
+                ++digits[k - 1];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++point;
+            }
+        }
+    }
+    const auto len = static_cast<std::int64_t>(digits.size());
+    for (std::int64_t k = 0; k < point; ++k) whole += k < len ? digits[static_cast<std::size_t>(k)] : '0';
+    for (int k = 0; k < decimals; ++k) {
+        const std::int64_t idx = point + k;
+        if (idx >= 0 && idx < len) fraction[static_cast<std::size_t>(k)] = digits[static_cast<std::size_t>(idx)];
+    }
+    const auto nz = whole.find_first_not_of('0');
+    whole.erase(0, nz == std::string::npos ? whole.size() : nz);
+}
+
+}  // namespace
+
+std::string Format(double value, std::string_view pattern) {
+    if (!std::isfinite(value)) raise(err::Overflow);
+    const std::size_t dot = pattern.find('.');
+    const std::string_view ip = pattern.substr(0, dot);
+    const std::string_view dp = dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
+
+    int maxDec = 0, minDec = 0;
+    for (char c : dp) {
+        if (!placeholder(c)) continue;
+        ++maxDec;
+        if (c == '0') minDec = maxDec;
+    }
+    std::string whole, fraction;
+    roundedDigits(value, maxDec, whole, fraction);
+    const bool zero = whole.empty() && fraction.find_first_not_of('0') == std::string::npos;
+    std::size_t shown = fraction.size();
+    while (shown > static_cast<std::size_t>(minDec) && fraction[shown - 1] == '0') --shown;
+
+    // The whole-number part, from the right: each place takes the next digit; the first place
+    // takes all that are left; a literal shows when a place to its left shows something.
+    std::size_t places = 0;
+    for (char c : ip) places += placeholder(c);
+    std::string out;
+    std::size_t left = whole.size();  // digits not yet placed
+    std::size_t place = places;       // places not yet filled, counting this one
+    for (std::size_t i = ip.size(); i-- > 0;) {
+        const char c = ip[i];
+        if (placeholder(c)) {
+            --place;
+            if (place == 0) {
+                if (left > 0) out.append(whole.rbegin() + static_cast<std::ptrdiff_t>(whole.size() - left), whole.rend());
+                else if (c == '0') out += '0';
+                left = 0;
+            } else if (left > 0) {
+                out += whole[--left];
+            } else if (c == '0') {
+                out += '0';
+            }
+        } else {
+            bool reached = left > 0 || place == 0;
+            if (!reached)
+                for (std::size_t k = 0; k < i; ++k)
+                    if (ip[k] == '0') reached = true;
+            if (reached) out += c;
+        }
+    }
+    if (places == 0) out.append(whole.rbegin(), whole.rend());
+    if (value < 0 && !zero) out += '-';
+    std::reverse(out.begin(), out.end());
+    if (dot != std::string_view::npos) {
+        out += locale().decimal;
+        int k = 0;
+        for (char c : dp) {
+            if (placeholder(c)) {
+                if (static_cast<std::size_t>(k) < shown) out += fraction[static_cast<std::size_t>(k)];
+                ++k;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+double Rnd() {
+    // The platform's 24-bit linear congruential generator and its start seed.
+    static std::uint32_t seed = 0x50000u;
+    seed = (seed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+    return static_cast<double>(seed) / 16777216.0;
 }
 
 }  // namespace kr::vb

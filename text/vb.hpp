@@ -74,4 +74,25 @@ struct DateTime {
 // The text form of Now: "12.12.2026 21:55:42".
 std::string DateTimeText(const DateTime& t);
 
+// The number reader (Val): reads from the start, skipping blanks, tabs and line feeds
+// anywhere; "." is the only decimal mark; an exponent "E" or "D" is read; "&H" and "&O" read
+// hexadecimal and octal; reading stops at the first character that cannot continue a number
+// and nothing readable gives 0. A number beyond the range of a Double raises error 6.
+double Val(std::string_view s);
+// The family's number reader: spaces are dropped, and of the "." and "," in the text the last
+// one is the decimal mark and the others are dropped ("1 234,5" and "1.234,5" read 1234.5);
+// the rest is read as Val reads. Raises error 6 as Val does; the trapped form of the family's
+// routine reports that itself.
+double YleisVal(std::string_view s);
+// Format(value, pattern) for number patterns: "0" a digit that always shows, "#" a digit shown
+// only when significant, "." the locale's decimal mark; other characters are literal, and in
+// the whole-number part they show only once digits reach them ("### ### ##0.00" writes 5 as
+// "5,00" and 1234567 as "1 234 567,00"); digits beyond the pattern's places all go to its
+// first place. The value is taken to 15 significant digits and rounded half away from zero
+// to the pattern's places. A value that rounds to zero is written without a sign.
+std::string Format(double value, std::string_view pattern);
+// Rnd: the platform's pseudo-random generator, uniform in [0, 1). Its sequence runs on from
+// call to call for the whole process, as the platform's did; nothing here reseeds it.
+double Rnd();
+
 }  // namespace kr::vb

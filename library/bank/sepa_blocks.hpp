@@ -37,9 +37,9 @@ void SEPA_Tilisiirto_SepaEraAloita(OutputFile& f, std::string_view pvm, std::str
 // One whole SEPA transaction. The private-person marker counts by its presence and then needs
 // the identity code; a reference, when given, goes before the message.
 struct SepaMaksunLisat {
-    std::optional<std::string_view> yksityishenkilo;
-    std::optional<std::string_view> henkilotunnus;
-    std::optional<std::string_view> viite;
+    std::optional<std::string_view> yksityishenkilo = std::nullopt;
+    std::optional<std::string_view> henkilotunnus = std::nullopt;
+    std::optional<std::string_view> viite = std::nullopt;
 };
 void SEPA_Tilisiirto_SepaMaksu(OutputFile& f, std::string_view viesti, double summa, std::string& saajanBic,
                                std::string_view saajanNimi, std::string_view katu, std::string_view kaupunki,

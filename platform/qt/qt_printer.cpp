@@ -1,0 +1,237 @@
+#include "platform/qt/qt_printer.hpp"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPen>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "text/ansi.hpp"
+#include "text/error.hpp"
+
+namespace kr::platform {
+namespace {
+
+constexpr double kTwipsPerMm = 1440 / 25.4;
+
+QString qtText(std::string_view ansi) { return QString::fromStdU16String(text::ansiToUtf16(ansi)); }
+
+// The platform's colours are &H00BBGGRR; the system colours (high bit set) print as black.
+QColor qtColor(std::int32_t c) {
+    if (c < 0) return QColor(0, 0, 0);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+Qt::PenStyle penStyle(DrawStyle s) {
+    switch (s) {
+        case DrawStyle::Dash: return Qt::DashLine;
+        case DrawStyle::Dot: return Qt::DotLine;
+        case DrawStyle::Transparent: return Qt::NoPen;
+        case DrawStyle::Solid: break;
+    }
+    return Qt::SolidLine;
+}
+
+}  // namespace
+
+QFont QtPageDevice::qtFont(const PrinterFont& font) {
+    QFont f(qtText(font.name));
+    if (font.size > 0) f.setPointSizeF(font.size);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikethrough);
+    return f;
+}
+
+void QtPageDevice::setGeometry(double dpi, double pageWidthTwips, double pageHeightTwips) {
+    dpi_ = dpi > 0 ? dpi : 600;
+    pageWidth_ = pageWidthTwips;
+    pageHeight_ = pageHeightTwips;
+}
+
+const QFontMetricsF& QtPageDevice::metrics(const PrinterFont& font) {
+    const auto same = [](const PrinterFont& a, const PrinterFont& b) {
+        return a.name == b.name && a.size == b.size && a.bold == b.bold && a.italic == b.italic &&
+               a.underline == b.underline && a.strikethrough == b.strikethrough;
+    };
+    if (!metrics_ || !measuredFont_ || !same(*measuredFont_, font)) {
+        metrics_.emplace(qtFont(font), measuringDevice());
+        measuredFont_ = font;
+    }
+    return *metrics_;
+}
+
+double QtPageDevice::textWidth(std::string_view text, const PrinterFont& font) {
+    if (font.size <= 0 || text.empty()) return 0;
+    return metrics(font).horizontalAdvance(qtText(text)) * 1440.0 / dpi_;
+}
+
+double QtPageDevice::textHeight(std::string_view, const PrinterFont& font) {
+    if (font.size <= 0) return 0;
+    return metrics(font).lineSpacing() * 1440.0 / dpi_;
+}
+
+QPointF QtPageDevice::at(double xTwips, double yTwips) const { return {pixels(xTwips), pixels(yTwips)}; }
+
+void QtPageDevice::beginDocument(int copies) {
+    if (painter_) return;
+    QPagedPaintDevice* d = openDocument(copies < 1 ? 1 : copies);
+    auto p = std::make_unique<QPainter>();
+    if (!p->begin(d)) {
+        closeDocument(false);
+        raise(err::PrinterError);
+    }
+    p->setRenderHint(QPainter::Antialiasing, false);
+    paged_ = d;
+    painter_ = std::move(p);
+}
+
+void QtPageDevice::endDocument() {
+    painter_->end();
+    painter_.reset();
+    paged_ = nullptr;
+    closeDocument(true);
+    ++documents_;
+}
+
+void QtPageDevice::finishOnClose() noexcept {
+    if (!painter_) return;
+    try {
+        endDocument();
+    } catch (...) {
+        std::fputs("Kuvero: a printout could not be finished\n", stderr);
+    }
+}
+
+void QtPageDevice::draw(const PrintOp& op) {
+    if (op.kind == PrintOp::EndDoc) {
+        if (painter_) endDocument();
+        return;
+    }
+    if (!painter_) beginDocument(1);
+    QPainter& p = *painter_;
+    switch (op.kind) {
+        case PrintOp::NewPage:
+            if (!paged_->newPage()) raise(err::PrinterError);
+            break;
+        case PrintOp::Line: {
+            QPen pen(qtColor(op.color), op.penWidth, penStyle(op.style), Qt::FlatCap);
+            p.setPen(pen);
+            const QPointF a = at(op.x1, op.y1), b = at(op.x2, op.y2);
+            if (a == b) {
+                // A line without length is a dot of the pen's width, as the original draws it.
+                if (op.style != DrawStyle::Transparent)
+                    p.fillRect(QRectF(a.x() - op.penWidth / 2.0, a.y() - op.penWidth / 2.0, op.penWidth, op.penWidth),
+                               qtColor(op.color));
+            } else {
+                p.drawLine(a, b);
+            }
+            break;
+        }
+        case PrintOp::Box: {
+            const QRectF r = QRectF(at(op.x1, op.y1), at(op.x2, op.y2)).normalized();
+            if (op.filled) p.fillRect(r, qtColor(op.fillColor));
+            if (op.style != DrawStyle::Transparent) {
+                p.setPen(QPen(qtColor(op.color), op.penWidth, penStyle(op.style), Qt::SquareCap, Qt::MiterJoin));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(r);
+            }
+            break;
+        }
+        case PrintOp::Text: {
+            if (op.font.size <= 0 || op.text.empty()) break;
+            const QFont f = qtFont(op.font);
+            const QFontMetricsF& m = metrics(op.font);
+            const QString s = qtText(op.text);
+            const QPointF top = at(op.x1, op.y1);
+            if (op.opaque) p.fillRect(QRectF(top.x(), top.y(), m.horizontalAdvance(s), m.lineSpacing()), Qt::white);
+            p.setFont(f);
+            p.setPen(qtColor(op.color));
+            p.drawText(QPointF(top.x(), top.y() + m.ascent()), s);
+            break;
+        }
+        case PrintOp::EndDoc: break;
+    }
+}
+
+// ---- PDF
+
+PdfDevice::PdfDevice(std::filesystem::path file, double marginTwips)
+    : file_(std::move(file)),
+      layout_(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter),
+      measure_(&measureSink_) {
+    const double mm = std::max(marginTwips, 0.0) / kTwipsPerMm;
+    layout_.setMargins(QMarginsF(mm, mm, mm, mm));
+    measure_.setResolution(kDpi);
+    measure_.setPageLayout(layout_);
+    const QRectF r = layout_.paintRect(QPageLayout::Millimeter);
+    setGeometry(kDpi, r.width() * kTwipsPerMm, r.height() * kTwipsPerMm);
+}
+
+PdfDevice::~PdfDevice() { finishOnClose(); }
+
+QPagedPaintDevice* PdfDevice::openDocument(int) {
+    auto out = std::make_unique<QSaveFile>(QString::fromStdU16String(file_.u16string()));
+    if (!out->open(QIODevice::WriteOnly)) raise(err::PrinterError);
+    auto w = std::make_unique<QPdfWriter>(out.get());
+    w->setResolution(kDpi);
+    w->setPageLayout(layout_);
+    w->setCreator("Kuvero Ruzarir");
+    w->setTitle(QString::fromStdU16String(file_.stem().u16string()));
+    out_ = std::move(out);
+    writer_ = std::move(w);
+    return writer_.get();
+}
+
+void PdfDevice::closeDocument(bool keep) {
+    writer_.reset();
+    if (!out_) return;
+    std::unique_ptr<QSaveFile> out = std::move(out_);
+    if (!keep) {
+        out->cancelWriting();
+        return;
+    }
+    if (!out->commit()) raise(err::PrinterError);
+}
+
+std::shared_ptr<Printer> makePdfPrinter(const std::filesystem::path& file) {
+    return std::make_shared<Printer>(std::make_shared<PdfDevice>(file));
+}
+
+// ---- Installed printers
+
+SystemPrinterDevice::SystemPrinterDevice(const std::string& name) : name_(name), printer_(QPrinter::HighResolution) {
+    printer_.setPrinterName(qtText(name));
+    const QRectF r = printer_.pageLayout().paintRect(QPageLayout::Millimeter);
+    setGeometry(printer_.resolution(), r.width() * kTwipsPerMm, r.height() * kTwipsPerMm);
+}
+
+SystemPrinterDevice::~SystemPrinterDevice() { finishOnClose(); }
+
+QPagedPaintDevice* SystemPrinterDevice::openDocument(int copies) {
+    // A name the print service does not know turns the printer into a file printer without
+    // a file: that is no printer at all.
+    if (!printer_.isValid() || printer_.outputFormat() != QPrinter::NativeFormat ||
+        printer_.printerName() != qtText(name_))
+        raise(err::PrinterError);
+    printer_.setCopyCount(copies);
+    printer_.setDocName("Kuvero Ruzarir");
+    return &printer_;
+}
+
+void SystemPrinterDevice::closeDocument(bool) {}
+
+std::vector<std::string> InstalledPrinterNames() {
+    std::vector<std::string> names;
+    const QString def = QPrinterInfo::defaultPrinterName();
+    if (!def.isEmpty()) names.push_back(text::utf16ToAnsi(def.toStdU16String()));
+    for (const QString& n : QPrinterInfo::availablePrinterNames())
+        if (n != def) names.push_back(text::utf16ToAnsi(n.toStdU16String()));
+    return names;
+}
+
+}  // namespace kr::platform
