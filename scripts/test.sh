@@ -11,5 +11,5 @@ ctest --test-dir "$here/build" --output-on-failure -j 2 --timeout 600
 # (the random-text test among them).
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKUVERO_SANITIZE=ON \
   -DKUVERO_WITH_QT=OFF -DKUVERO_BENCH=OFF >/dev/null
-cmake --build "$here/build-asan" -j 2 --target kuvero_tests
+cmake --build "$here/build-asan" -j 2
 ctest --test-dir "$here/build-asan" --output-on-failure -j 2 --timeout 900
