@@ -62,10 +62,12 @@ std::int64_t nosta(const Laskuri& l) {
     d->beginImmediate();
     try {
         const std::string t = std::string(l.taulu);
-        auto n = d->openQuery("SELECT COUNT(*), MAX(" + t + ") FROM " + t);
+        // An index keeps the largest number a lookup however many numbers are drawn.
+        d->execute("CREATE INDEX IF NOT EXISTS [" + t + "_suurin] ON [" + t + "] (" + t + ")");
         std::int64_t edellinen = l.alku;
-        if (n->field(n->columns()[0]).value_or("0") != "0") {
-            const db::Value max = n->field(n->columns()[1]);
+        if (d->openQuery("SELECT 1 FROM " + t + " LIMIT 1")->recordCount() > 0) {
+            auto n = d->openQuery("SELECT MAX(" + t + ") FROM " + t);
+            const db::Value max = n->field(n->columns()[0]);
             edellinen = max ? std::stoll(*max) : 0;
         }
         const std::int64_t uusi = edellinen + 1;
