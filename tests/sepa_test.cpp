@@ -302,6 +302,17 @@ TEST_F(Sepa, BadOutputAndCounterFiles) {
     f.close();
     EXPECT_NE(readFile(path).find("<EndToEndId>NOTPROVIDED</EndToEndId>"), std::string::npos);
     EXPECT_EQ(readFile(root / "yritys" / "sepapmt.oma").substr(0, 5), "t\xE4m\xE4 ") << "left as it was";
+
+    // A company folder where no counter can be made: the same, NOTPROVIDED.
+    writeFile(root / "tiedosto", "x");
+    g().gYrityksenHakemisto = (root / "tiedosto").string() + "\\";
+    platform::files::OutputFile g2(path);
+    SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu(g2, 1, bic, std::string(10000, 'N') + "&<\"'", "FI2112345600000785");
+    g2.close();
+    const std::string xml = readFile(path);
+    EXPECT_NE(xml.find("<EndToEndId>NOTPROVIDED</EndToEndId>"), std::string::npos);
+    EXPECT_NE(xml.find("<Nm>" + std::string(10000, 'N') + "&amp;&lt;&quot;&apos;</Nm>\r\n"), std::string::npos)
+        << "a long name stays one escaped line";
 }
 
 }  // namespace kr::test
