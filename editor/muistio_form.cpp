@@ -37,40 +37,19 @@ std::shared_ptr<FrmKuveroMuistio> uusiMuistio() { return std::make_shared<FrmKuv
 
 void FrmKuveroMuistio::design() {
     auto c = [&](const char* name, Kind kind, std::string caption, int l, int t, int w, int h) -> pf::Control& {
-        ControlDesign d;
-        d.name = name;
-        d.kind = kind;
-        d.caption = std::move(caption);
-        d.left = l, d.top = t, d.width = w, d.height = h;
-        return add(std::move(d));
+        return add(ControlDesign::of(name, kind, std::move(caption), l, t, w, h));
     };
     auto menu = [&](const char* name, std::string caption, const char* parent = "") -> pf::Control& {
-        ControlDesign d;
-        d.name = name;
-        d.kind = Kind::Menu;
-        d.caption = std::move(caption);
+        ControlDesign d = ControlDesign::of(name, Kind::Menu, std::move(caption), 0, 0, 0, 0);
         d.container = parent;
         return add(std::move(d));
     };
     auto label = [&](const char* name, std::string caption, int l, int t, int w, int h) -> pf::Control& {
-        ControlDesign d;
-        d.name = name;
-        d.kind = Kind::Label;
-        d.caption = std::move(caption);
-        d.left = l, d.top = t, d.width = w, d.height = h;
+        ControlDesign d = ControlDesign::of(name, Kind::Label, std::move(caption), l, t, w, h);
         d.visible = false;  // message labels are never seen
         return add(std::move(d));
     };
     const pf::Font suuri{"MS Sans Serif", 12};
-    auto design = [](const char* name, int index, Kind kind, std::string caption, int l, int t, int w, int h) {
-        ControlDesign d;
-        d.name = name;
-        d.index = index;
-        d.kind = kind;
-        d.caption = std::move(caption);
-        d.left = l, d.top = t, d.width = w, d.height = h;
-        return d;
-    };
 
     menu("mnuTiedosto", "Tiedosto");
     menu("mnuMonista", "Monista (uusi ikkuna samalla sisällöllä)"_a, "mnuTiedosto").on().click = [this] { mnuMonista_Click(); };
@@ -108,25 +87,25 @@ void FrmKuveroMuistio::design() {
         trap(202403209, "cmdTallennaNimella_Click", [&] { mnuTallennaNimella_Click(); });
     };
     {
-        ControlDesign d = design("cmdSuurennaFontti", -1, Kind::Button, "+", 3270, 50, 250, 315);
+        ControlDesign d = ControlDesign::of("cmdSuurennaFontti", Kind::Button, "+", 3270, 50, 250, 315);
         d.font = suuri;
         add(std::move(d)).on().click = [this] { cmdSuurennaFontti_Click(); };
-        ControlDesign e = design("cmdPienennaFontti", -1, Kind::Button, "-", 3675, 50, 250, 315);
+        ControlDesign e = ControlDesign::of("cmdPienennaFontti", Kind::Button, "-", 3675, 50, 250, 315);
         e.font = suuri;
         add(std::move(e)).on().click = [this] { cmdPienennaFontti_Click(); };
     }
     {
-        ControlDesign d = design("cmdEtsi", 1, Kind::Button, "<< Etsi edellinen", 4320, 50, 1560, 300);
+        ControlDesign d = ControlDesign::of("cmdEtsi", Kind::Button, "<< Etsi edellinen", 4320, 50, 1560, 300, 1);
         add(std::move(d)).on().click = [this] { cmdEtsi_Click(1); };
     }
     c("txtEtsi", Kind::TextBox, "", 6030, 50, 1980, 285);
     {
-        ControlDesign d = design("cmdEtsi", 0, Kind::Button, "Etsi Seuraava >>", 8100, 50, 1665, 300);
+        ControlDesign d = ControlDesign::of("cmdEtsi", Kind::Button, "Etsi Seuraava >>", 8100, 50, 1665, 300, 0);
         add(std::move(d)).on().click = [this] { cmdEtsi_Click(0); };
     }
     c("chkSamaKirjasinkoko", Kind::CheckBox, "sama kirjasinkoko", 9945, 50, 1575, 255);
     {
-        ControlDesign d = design("Label1", -1, Kind::Label, "Korvaava:", 12495, 50, 825, 300);
+        ControlDesign d = ControlDesign::of("Label1", Kind::Label, "Korvaava:", 12495, 50, 825, 300);
         d.rightAlign = true;
         add(std::move(d));
     }
@@ -134,7 +113,7 @@ void FrmKuveroMuistio::design() {
     c("cmdKorvaa", Kind::Button, "Korvaa", 15420, 50, 1170, 300).on().click = [this] { cmdKorvaa_Click(); };
     c("cmdPoistu", Kind::Button, "Poistu", 17175, 50, 1170, 300).on().click = [this] { unload(); };
     {
-        ControlDesign d = design("cmdEnd", -1, Kind::Button, "End", 18555, 50, 855, 315);
+        ControlDesign d = ControlDesign::of("cmdEnd", Kind::Button, "End", 18555, 50, 855, 315);
         d.visible = false;
         add(std::move(d)).on().click = [] { pf::Runtime::get().end(); };
     }
@@ -173,7 +152,7 @@ void FrmKuveroMuistio::design() {
     label("lblHakemisto", "", 10410, 1560, 3000, 270);
 
     // The document's box comes last, so that it lies above the controls it covers.
-    ControlDesign d = design("txtKuveroMuistio", -1, Kind::TextBox, "", 0, 450, 9630, 8430);
+    ControlDesign d = ControlDesign::of("txtKuveroMuistio", Kind::TextBox, "", 0, 450, 9630, 8430);
     d.multiLine = true;
     d.scrollBars = true;
     d.font = pf::Font{"Lucida Console", 9.75};

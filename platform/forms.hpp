@@ -86,6 +86,18 @@ struct ControlDesign {
     std::optional<Font> font;
     std::string container;  // a frame's name, or the parent menu of a menu item
     std::vector<std::string> items;
+
+    // The usual row of a design table: name, kind, caption, place and size in twips.
+    static ControlDesign of(std::string name, Kind kind, std::string caption, int left, int top, int width,
+                            int height, int index = -1) {
+        ControlDesign d;
+        d.name = std::move(name);
+        d.index = index;
+        d.kind = kind;
+        d.caption = std::move(caption);
+        d.left = left, d.top = top, d.width = width, d.height = height;
+        return d;
+    }
 };
 
 // Events a control raises; set by the window class when it declares the control.

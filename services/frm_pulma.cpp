@@ -21,19 +21,12 @@ void FrmPulma::design() {
     setDefaultButton("cmdOK");
 
     auto label = [&](const char* name, int l, int t, int w, int h, bool visible = true) {
-        ControlDesign d;
-        d.name = name;
-        d.kind = Kind::Label;
-        d.left = l, d.top = t, d.width = w, d.height = h;
+        ControlDesign d = ControlDesign::of(name, Kind::Label, "", l, t, w, h);
         d.visible = visible;
         return d;
     };
     auto button = [&](const char* name, std::string caption, int l, int t, int w, int h, bool visible = true) {
-        ControlDesign d;
-        d.name = name;
-        d.kind = Kind::Button;
-        d.caption = std::move(caption);
-        d.left = l, d.top = t, d.width = w, d.height = h;
+        ControlDesign d = ControlDesign::of(name, Kind::Button, std::move(caption), l, t, w, h);
         d.visible = visible;
         return d;
     };

@@ -24,11 +24,7 @@ void FrmKayttajakohtainenLevyasema::design() {
     setCancelButton("cmdPeruuta");
     auto c = [&](const char* name, Kind kind, std::string caption, int l, int t, int w, int h,
                  std::string container = {}) -> platform::Control& {
-        ControlDesign d;
-        d.name = name;
-        d.kind = kind;
-        d.caption = std::move(caption);
-        d.left = l, d.top = t, d.width = w, d.height = h;
+        ControlDesign d = ControlDesign::of(name, kind, std::move(caption), l, t, w, h);
         d.container = std::move(container);
         return add(std::move(d));
     };

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "editor/muistio_form.hpp"
-#include "fixture.hpp"
+#include "qt_fixture.hpp"
 #include "platform/qt/qt_backend.hpp"
 #include "qt_app.hpp"
 #include "startup/aloitus.hpp"
@@ -17,19 +17,8 @@ namespace kr::test {
 
 using namespace text::literals;
 
-class QtEditor : public SystemTest {
+class QtEditor : public QtSystemTest {
 protected:
-    static void SetUpTestSuite() { startQt(); }
-    void SetUp() override {
-        SystemTest::SetUp();
-        platform::Runtime::get().setBackend(&qt);
-    }
-    void TearDown() override {
-        platform::Runtime::get().reset();
-        platform::Runtime::get().setBackend(&ui);
-        QApplication::processEvents();
-        SystemTest::TearDown();
-    }
     static QPlainTextEdit* box(FrmKuveroMuistio& w) {
         return qobject_cast<QPlainTextEdit*>(platform::widgetOf(w.teksti()));
     }
@@ -37,7 +26,6 @@ protected:
         auto* l = qobject_cast<QLabel*>(platform::widgetOf(w.ctl(name)));
         return l ? l->text() : QString("(no label)");
     }
-    platform::QtBackend qt;
 };
 
 TEST_F(QtEditor, OpensTheFileInARealWindow) {

@@ -5,26 +5,15 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "fixture.hpp"
+#include "qt_fixture.hpp"
 #include "library/bank/countries.hpp"
 #include "platform/qt/qt_backend.hpp"
 #include "qt_app.hpp"
 
 namespace kr::test {
 
-class QtMaakoodi : public SystemTest {
+class QtMaakoodi : public QtSystemTest {
 protected:
-    static void SetUpTestSuite() { startQt(); }
-    void SetUp() override {
-        SystemTest::SetUp();
-        platform::Runtime::get().setBackend(&qt);
-    }
-    void TearDown() override {
-        platform::Runtime::get().reset();
-        platform::Runtime::get().setBackend(&ui);
-        QApplication::processEvents();
-        SystemTest::TearDown();
-    }
     struct Widgets {
         QWidget* window = nullptr;
         QListWidget* list = nullptr;
@@ -42,7 +31,6 @@ protected:
         }
         return w;
     }
-    platform::QtBackend qt;
 };
 
 TEST_F(QtMaakoodi, RowPickedWithVieGivesItsCode) {

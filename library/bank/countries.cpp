@@ -270,12 +270,7 @@ void FrmMaakoodi::design() {
     setDesign("Valitse maakoodi", 5595, 5865);
     setBorder(platform::BorderStyle::FixedDialog, false);
     auto c = [&](const char* name, Kind kind, std::string caption, int l, int t, int w, int h) -> platform::Control& {
-        ControlDesign d;
-        d.name = name;
-        d.kind = kind;
-        d.caption = std::move(caption);
-        d.left = l, d.top = t, d.width = w, d.height = h;
-        return add(std::move(d));
+        return add(ControlDesign::of(name, kind, std::move(caption), l, t, w, h));
     };
     c("lstMaakoodi", Kind::ListBox, "", 180, 270, 4230, 5130);
     c("cmdVie", Kind::Button, "&Vie!", 4575, 285, 840, 495).on().click = [this] {
