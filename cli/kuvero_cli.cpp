@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -73,20 +74,6 @@ struct Command {
 };
 
 std::string bool_(bool b) { return b ? "true" : "false"; }
-
-// The family's number reader: "," or "." as the decimal mark, spaces ignored.
-std::optional<double> luku(std::string_view s) {
-    std::string t;
-    for (char c : s) {
-        if (c == ' ') continue;
-        t += c == ',' ? '.' : c;
-    }
-    if (t.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size()) return std::nullopt;
-    return v;
-}
 
 std::string digitsOfCode128C(std::string_view merkit) {
     // Start C, the value pairs, the check character and stop: the digits are the pairs.
@@ -181,7 +168,7 @@ const std::vector<Command>& commands() {
          "is d.m.yyyy.",
          {"--pattern"}, {"--version"}, 4, Kind::Produce,
          [](Inputs& i, const Options& o) -> std::string {
-             const auto summa = luku(i[2]);
+             const auto summa = lueSumma(i[2]);
              if (!summa) return {};
              const std::string v = o.get("--version");
              std::string merkit;
@@ -389,6 +376,19 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
 }  // namespace
 
 int runSepa(const std::vector<std::string>& args, std::size_t from, std::FILE* out, std::FILE* err);
+
+std::optional<double> lueSumma(std::string_view s) {
+    std::string t;
+    for (char c : s) {
+        if (c == ' ') continue;
+        t += c == ',' ? '.' : c;
+    }
+    if (t.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
 
 int run(const std::vector<std::string>& args, int inFd, std::FILE* out, std::FILE* err) {
     static CliBackend backend(err);

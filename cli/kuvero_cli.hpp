@@ -2,6 +2,8 @@
 // The kuvero command-line tool: one library routine per command, for one value or for a
 // stream of lines. Texts cross the boundary as UTF-8.
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -15,5 +17,9 @@ inline constexpr int kUsage = 2;       // a usage error (one line on standard er
 // Runs the tool on its arguments (without the program name). Batch input is read from the
 // input descriptor; results go to out, messages to err.
 int run(const std::vector<std::string>& args, int inFd, std::FILE* out, std::FILE* err);
+
+// An amount as the family types it: "," or "." as the decimal mark, spaces ignored; nothing
+// for a text that is not wholly a number.
+std::optional<double> lueSumma(std::string_view text);
 
 }  // namespace kr::cli

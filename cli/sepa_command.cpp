@@ -56,14 +56,10 @@ std::vector<std::string> kentat(std::string_view line) {
     return out;
 }
 
+// A payment's amount: positive, and at most what the file's amount field holds.
 std::optional<double> summa(std::string_view s) {
-    std::string t;
-    for (char c : s)
-        if (c != ' ') t += c == ',' ? '.' : c;
-    if (t.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !(v > 0) || v > 999999999.99) return std::nullopt;
+    const auto v = lueSumma(s);
+    if (!v || !(*v > 0) || *v > 999999999.99) return std::nullopt;
     return v;
 }
 

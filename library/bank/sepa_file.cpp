@@ -170,16 +170,10 @@ std::string SEPA_Tilisiirto_Pvm(std::string_view pvm) {
 
 std::string SEPA_Tilisiirto_Raha(double summa) {
     if (!std::isfinite(summa)) raise(err::Overflow);
-    // Rounded half away from zero on the decimal digits the amount shows (15 significant),
-    // so 2.675 is 2.68 as the user typed it, not 2.67 of its binary neighbour.
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.14e", std::fabs(summa));
-    const double shown = std::strtod(digits, nullptr);
-    const double sentit = std::floor(shown * 100.0 + 0.5 + 1e-9);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%s%.0f.%02.0f", summa < 0 && sentit > 0 ? "-" : "", std::floor(sentit / 100.0),
-                  std::fmod(sentit, 100.0));
-    return buf;
+    std::string teksti = vb::Format(summa, "0.00");
+    for (auto& c : teksti)
+        if (c == ',') c = '.';
+    return teksti;
 }
 
 std::string sepa_IlmanSkandeja(std::string_view teksti) {
