@@ -375,7 +375,7 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
 
 }  // namespace
 
-int runSepa(const std::vector<std::string>& args, std::size_t from, std::FILE* out, std::FILE* err);
+int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, std::FILE* out, std::FILE* err);
 
 std::optional<double> lueSumma(std::string_view s) {
     std::string t;
@@ -397,7 +397,7 @@ int run(const std::vector<std::string>& args, int inFd, std::FILE* out, std::FIL
         printHelp(out);
         return args.empty() ? kUsage : kOk;
     }
-    if (args[0] == "sepa") return runSepa(args, 1, out, err);
+    if (args[0] == "sepa") return runSepa(args, 1, inFd, out, err);
     // The longest command name that the arguments begin with.
     const Command* found = nullptr;
     std::size_t used = 0;

@@ -70,7 +70,7 @@ int fail(std::FILE* err, const std::string& m, int status) {
 
 }  // namespace
 
-int runSepa(const std::vector<std::string>& args, std::size_t from, std::FILE* out, std::FILE* err) {
+int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, std::FILE* out, std::FILE* err) {
     std::map<std::string, std::string> o;
     std::vector<std::string> positional;
     static const std::vector<std::string> valued = {"--debtor-name", "--debtor-iban", "--debtor-bic", "--debtor-id",
@@ -125,7 +125,7 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, std::FILE* o
         data = positional[0] == "-" ? std::string() : platform::files::ReadAll(text::utf8ToAnsi(positional[0]));
         if (positional[0] == "-") {
             char buf[65536];
-            for (ssize_t r; (r = ::read(0, buf, sizeof buf)) > 0;) data.append(buf, static_cast<std::size_t>(r));
+            for (ssize_t r; (r = ::read(inFd, buf, sizeof buf)) > 0;) data.append(buf, static_cast<std::size_t>(r));
         }
     } catch (const VbError& e) {
         return fail(err, "cannot read " + positional[0] + ": " + e.description(), kInvalid);

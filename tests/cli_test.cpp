@@ -146,6 +146,14 @@ TEST_F(Cli, SepaFileFromCsv) {
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 
+    // The payments may come from standard input; the file then goes to standard output.
+    r = run({"sepa", "--debtor-name", "M", "--debtor-iban", "FI5542345670000081", "--debtor-bic", "HELSFIHH",
+             "--debtor-id", "1", "--date", "30.8.2024", "--form", "batch", "--counters", root.string(), "-"},
+            "name;iban;amount;message\nA;FI2112345600000785;10;Kiitos\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("<Ustrd>Kiitos</Ustrd>"), std::string::npos);
+    EXPECT_EQ(r.out.substr(r.out.size() - 13), "</Document>\r\n");
+
     // A malformed row names its line, and no file is written.
     writeFile(root / "huono.csv", "name;iban;amount\r\nA;FI2112345600000785;10\r\nB;FI2112345600000785;kymmenen\r\n");
     const std::string out2 = (root / "ei.xml").string();
