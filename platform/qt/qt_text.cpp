@@ -6,6 +6,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -195,8 +198,24 @@ bool QtTextStore::equals(std::string_view other) const {
     return true;
 }
 
+namespace {
+// A text box that has not been shown yet lays out every line of its document again when its
+// first size arrives, and keeps a layout object per line from then on: for a large document
+// that is several times the text itself. Handing the size over before the text goes in
+// makes that first layout run over an empty document.
+void settleSize(QPlainTextEdit* box) {
+    for (QWidget* w : {static_cast<QWidget*>(box), box->viewport()}) {
+        if (!w->testAttribute(Qt::WA_PendingResizeEvent)) continue;
+        QResizeEvent e(w->size(), QSize());
+        QCoreApplication::sendEvent(w, &e);
+        w->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
+}
+}  // namespace
+
 void QtTextStore::setText(std::string_view text) {
     if (!widget_ || equals(text)) return;
+    settleSize(widget_);
     {
         Quiet q(quiet_);
         NoUndo u(widget_->document());
@@ -264,22 +283,31 @@ std::string QtTextStore::selText() const {
 
 void QtTextStore::replaceSelection(std::string_view text) {
     if (!widget_) return;
+    settleSize(widget_);
     {
         Quiet q(quiet_);
         NoUndo u(widget_->document());
-        QTextCursor c = widget_->textCursor();
-        // A large text goes in by pieces, so that no second copy of all of it is made in
-        // the widget's encoding; a piece never ends between the CR and the LF of a break.
-        constexpr std::size_t kPiece = std::size_t{4} << 20;
-        c.beginEditBlock();
-        for (std::size_t from = 0; from < text.size();) {
-            std::size_t n = std::min(kPiece, text.size() - from);
-            if (from + n < text.size() && text[from + n - 1] == '\r' && text[from + n] == '\n') ++n;
-            c.insertText(toWidgetText(text.substr(from, n), true));
-            from += n;
+        if (widget_->document()->isEmpty()) {
+            // Into an empty box (a document being opened) the text goes whole: the widget then
+            // counts its lines once, where inserting by pieces would have it lay out every line
+            // again when the caret moves to the end.
+            widget_->setPlainText(toWidgetText(text, true));
+            widget_->moveCursor(QTextCursor::End);
+        } else {
+            QTextCursor c = widget_->textCursor();
+            // A large text goes in by pieces, so that no second copy of all of it is made in
+            // the widget's encoding; a piece never ends between the CR and the LF of a break.
+            constexpr std::size_t kPiece = std::size_t{4} << 20;
+            c.beginEditBlock();
+            for (std::size_t from = 0; from < text.size();) {
+                std::size_t n = std::min(kPiece, text.size() - from);
+                if (from + n < text.size() && text[from + n - 1] == '\r' && text[from + n] == '\n') ++n;
+                c.insertText(toWidgetText(text.substr(from, n), true));
+                from += n;
+            }
+            c.endEditBlock();
+            widget_->setTextCursor(c);
         }
-        c.endEditBlock();
-        widget_->setTextCursor(c);
     }
     owner_.raiseChange();
 }
