@@ -167,8 +167,9 @@ double Printer::TextHeight(std::string_view text) {
     return fromTwips(std::max(lines, 1) * device_->textHeight(line, Font), true);
 }
 
-void Printer::Line(double x1, double y1, double x2, double y2) {
-    PrintOp op = makeOp(PrintOp::Line);
+// A line or box in the current unit, drawn with the current pen; the position moves to its
+// second corner.
+void Printer::drawShape(PrintOp op, double x1, double y1, double x2, double y2) {
     op.x1 = toTwips(x1);
     op.y1 = toTwips(y1, true);
     op.x2 = toTwips(x2);
@@ -182,22 +183,13 @@ void Printer::Line(double x1, double y1, double x2, double y2) {
     y_ = endY;
 }
 
+void Printer::Line(double x1, double y1, double x2, double y2) { drawShape(makeOp(PrintOp::Line), x1, y1, x2, y2); }
+
 void Printer::Box(double x1, double y1, double x2, double y2, bool filled) {
     PrintOp op = makeOp(PrintOp::Box);
-    op.x1 = toTwips(x1);
-    op.y1 = toTwips(y1, true);
-    op.x2 = toTwips(x2);
-    op.y2 = toTwips(y2, true);
-    op.penWidth = std::max(DrawWidth, 1);
-    const bool black = drawMode == DrawMode::Blackness;
-    op.color = black ? 0 : ForeColor;
-    op.style = drawStyle;
     op.filled = filled || fillStyle == FillStyle::Solid;
-    op.fillColor = black ? 0 : (filled ? ForeColor : FillColor);
-    const double endX = op.x2, endY = op.y2;
-    send(std::move(op));
-    x_ = endX;
-    y_ = endY;
+    op.fillColor = drawMode == DrawMode::Blackness ? 0 : (filled ? ForeColor : FillColor);
+    drawShape(std::move(op), x1, y1, x2, y2);
 }
 
 void Printer::NewPage() {

@@ -121,6 +121,7 @@ public:
     double ScaleY(double height, ScaleMode from, ScaleMode to) const;
 
 private:
+    void drawShape(PrintOp op, double x1, double y1, double x2, double y2);
     void send(PrintOp op);
     double lineWidth(std::string_view line);
     void printLine(std::string_view line);
