@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/amount.hpp"
 #include "cli/kuvero_cli.hpp"
 #include "library/bank/accounts.hpp"
 #include "library/bank/sepa_blocks.hpp"
@@ -58,9 +59,9 @@ std::vector<std::string> kentat(std::string_view line) {
 
 // A payment's amount: positive, and at most what the file's amount field holds.
 std::optional<double> summa(std::string_view s) {
-    const auto v = lueSumma(s);
-    if (!v || !(*v > 0) || *v > 999999999.99) return std::nullopt;
-    return v;
+    const auto v = lueSentit(s);
+    if (!v || *v <= 0 || *v > 99999999999) return std::nullopt;
+    return static_cast<double>(*v) / 100;
 }
 
 int fail(std::FILE* err, const std::string& m, int status) {

@@ -32,6 +32,11 @@ std::string printerAdvice() {
            LF + LF;
 }
 
+PulmanVastaanottaja& vastaanottaja() {
+    static PulmanVastaanottaja v;
+    return v;
+}
+
 void appendLog(const std::string& problem) {
     std::string folder = fe_apppath();
     std::string path = folder + (folder.empty() || folder.back() != '\\' ? "\\" : "") + "virhelog.txt";
@@ -40,8 +45,18 @@ void appendLog(const std::string& problem) {
 }
 }  // namespace
 
+PulmanVastaanottaja asetaPulmanVastaanottaja(PulmanVastaanottaja v) {
+    std::swap(vastaanottaja(), v);
+    return v;
+}
+
 void se_Pulma(std::int32_t site, std::string_view module, std::string_view routine, std::optional<std::string> step) {
     try {
+        if (vastaanottaja()) {
+            vastaanottaja()(PulmaRaportti{site, std::string(module), std::string(routine), currentError().number,
+                                          currentError().description});
+            return;
+        }
         const std::int32_t N = currentError().number;
         const std::string D = currentError().description;
         const std::string title = pf::AppTitle();

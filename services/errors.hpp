@@ -2,6 +2,7 @@
 // Error reporting: every trapped run-time error goes to se_Pulma, which shows the problem
 // dialog and appends the report to the error log "virhelog.txt" in the data folder.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,19 @@
 #include "text/error.hpp"
 
 namespace kr {
+
+// A report as the problem dialog would show it.
+struct PulmaRaportti {
+    std::int32_t site;
+    std::string module, routine;
+    std::int32_t number;
+    std::string description;
+};
+using PulmanVastaanottaja = std::function<void(const PulmaRaportti&)>;
+// A program without windows (the command-line tool) may take the reports itself: while a
+// receiver is installed, se_Pulma hands it each report and shows no dialog and writes no log
+// entry. An empty receiver restores the dialog and the log. Returns the previous receiver.
+PulmanVastaanottaja asetaPulmanVastaanottaja(PulmanVastaanottaja vastaanottaja);
 
 // Reports the current error (see setCurrentError) from within a trap.
 void se_Pulma(std::int32_t site, std::string_view module, std::string_view routine,
