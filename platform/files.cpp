@@ -177,6 +177,18 @@ std::string ReadAll(std::string_view path) {
     return data;
 }
 
+namespace {
+
+// A name for the finished temporary file beside the target, unique to this process.
+std::string tilapainenNimi(const fs::path& folder, const fs::path& target) {
+    static unsigned laskuri = 0;
+    return (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                      std::to_string(++laskuri)))
+        .string();
+}
+
+}  // namespace
+
 void WriteAll(std::string_view path, std::string_view bytes) {
     fs::path target = HostPath(path);
     std::error_code ec;
@@ -188,12 +200,6 @@ void WriteAll(std::string_view path, std::string_view bytes) {
     if (fs::is_directory(target, ec)) raise(err::PathFileAccess);
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) raiseErrno(errno, path);
-    std::string tmp(name.data());
 
     // The new file gets the target's permissions, or the usual ones for a new file.
     struct stat st {};
@@ -205,11 +211,48 @@ void WriteAll(std::string_view path, std::string_view bytes) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = writeFully(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    int e = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
+
+    // The data goes first into a file without a name, where the system has them: a process
+    // killed while writing leaves nothing behind. It gets a name only once it is complete.
+    std::string tmp;
+    bool ok = false;
+    int e = 0;
+#ifdef O_TMPFILE
+    if (int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
+        ok = writeFully(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
         e = errno;
+        if (ok) {
+            tmp = tilapainenNimi(folder, target);
+            const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                tmp.clear();  // no way to name it here: the named temporary file below
+                ok = false;
+                e = 0;
+            }
+        }
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            e = errno;
+        }
+        if (!ok && e != 0) {
+            if (!tmp.empty()) ::unlink(tmp.c_str());
+            raiseErrno(e, path);
+        }
+    }
+#endif
+    if (!ok) {
+        std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        int fd = ::mkstemp(name.data());
+        if (fd < 0) raiseErrno(errno, path);
+        tmp = name.data();
+        ok = writeFully(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+        e = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            e = errno;
+        }
     }
     if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
         ok = false;
@@ -253,8 +296,23 @@ OutputFile::~OutputFile() {
     }
 }
 
+void OutputFile::openInMemory() {
+    close();
+    memory_ = true;
+    buffer_.clear();
+    path_.clear();
+}
+
+std::string OutputFile::takeBytes() {
+    std::string out;
+    if (memory_) out.swap(buffer_);
+    memory_ = false;
+    return out;
+}
+
 void OutputFile::open(std::string_view path) {
     close();
+    memory_ = false;
     fs::path h = HostPath(path);
     std::error_code ec;
     if (fs::is_directory(h, ec)) raise(err::PathFileAccess);
@@ -265,12 +323,21 @@ void OutputFile::open(std::string_view path) {
 }
 
 void OutputFile::write(std::string_view bytes) {
+    if (memory_) {
+        buffer_.append(bytes);
+        return;
+    }
     if (fd_ < 0) raise(err::BadFileName);
     buffer_.append(bytes);
     if (buffer_.size() >= (1u << 16)) flush();
 }
 
 void OutputFile::writeLine(std::string_view bytes) {
+    if (memory_) {
+        buffer_.append(bytes);
+        buffer_.append("\r\n");
+        return;
+    }
     if (fd_ < 0) raise(err::BadFileName);
     buffer_.append(bytes);
     buffer_.append("\r\n");

@@ -48,7 +48,10 @@ public:
 
     // Opens the file for output, replacing it.
     void open(std::string_view path);
-    bool isOpen() const { return fd_ >= 0; }
+    // Collects the lines in memory instead; takeBytes() hands them over and ends that.
+    void openInMemory();
+    std::string takeBytes();
+    bool isOpen() const { return fd_ >= 0 || memory_; }
     void writeLine(std::string_view bytes);
     void write(std::string_view bytes);
     // Writes what is buffered and closes; raises when the data could not be written.
@@ -57,6 +60,7 @@ public:
 private:
     void flush();
     int fd_ = -1;
+    bool memory_ = false;
     std::string buffer_;
     std::string path_;
 };

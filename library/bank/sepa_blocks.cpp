@@ -1,5 +1,7 @@
 #include "library/bank/sepa_blocks.hpp"
 
+#include <algorithm>
+
 #include "library/bank/bic.hpp"
 #include "services/errors.hpp"
 #include "services/globals.hpp"
@@ -36,11 +38,20 @@ void elementti(OutputFile& f, std::string_view nimi, std::string_view arvo) {
     f.writeLine(r);
 }
 
+// A value that goes into the file unchanged (identifiers, codes, references) is still escaped
+// for XML: one that holds none of & < > " ' is written exactly as given.
+void arvo(OutputFile& f, std::string_view nimi, std::string_view a) {
+    const bool puhdas = a.find_first_of("&<>\"'") == std::string_view::npos &&
+                        std::none_of(a.begin(), a.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (puhdas) elementti(f, nimi, a);
+    else elementti(f, nimi, sepa_XmlSuojattu(a));
+}
+
 void maksajanTili(OutputFile& f, std::string_view iban, std::string_view bic) {
     rivit(f, {"<DbtrAcct>", "<Id>"});
-    elementti(f, "IBAN", ilmanValilyonteja(iban));
+    arvo(f, "IBAN", ilmanValilyonteja(iban));
     rivit(f, {"</Id>", "</DbtrAcct>", "<DbtrAgt>", "<FinInstnId>"});
-    elementti(f, "BIC", bic);
+    arvo(f, "BIC", bic);
     rivit(f, {"</FinInstnId>", "</DbtrAgt>"});
 }
 
@@ -51,9 +62,9 @@ std::string kotimainenOtsikko(OutputFile& f, std::string_view pvm, std::string_v
     std::string tunnus = SEPA_Tilisiirto_VapaaPmtInfId();
     elementti(f, "PmtInfId", tunnus);
     f.writeLine("<PmtMtd>TRF</PmtMtd>");
-    elementti(f, "ReqdExctnDt", SEPA_Tilisiirto_Pvm(pvm));
+    arvo(f, "ReqdExctnDt", SEPA_Tilisiirto_Pvm(pvm));
     rivit(f, {"<Dbtr>", "<Id>", "<OrgId>"});
-    elementti(f, "BkPtyId", bkPtyId);
+    arvo(f, "BkPtyId", bkPtyId);
     rivit(f, {"</OrgId>", "</Id>", "</Dbtr>"});
     maksajanTili(f, iban, bic);
     return tunnus;
@@ -76,13 +87,13 @@ void saajanPankki(OutputFile& f, std::string& bic, std::string_view iban) {
     if (g().gSepaAinaBIC != 1 && vb::UCase(iban.substr(0, 2)) == "FI") return;
     if (sepa_BICtaiIBANista(bic, iban).empty()) return;
     rivit(f, {"<CdtrAgt>", "<FinInstnId>"});
-    elementti(f, "BIC", bic);
+    arvo(f, "BIC", bic);
     rivit(f, {"</FinInstnId>", "</CdtrAgt>"});
 }
 
 void saajanTili(OutputFile& f, std::string_view iban) {
     rivit(f, {"<CdtrAcct>", "<Id>"});
-    elementti(f, "IBAN", ilmanValilyonteja(iban));
+    arvo(f, "IBAN", ilmanValilyonteja(iban));
     rivit(f, {"</Id>", "</CdtrAcct>"});
 }
 
@@ -103,9 +114,9 @@ void viiteLohko(OutputFile& f, std::string_view viite, std::optional<std::string
     rivit(f, {"<RmtInf>", "<Strd>", "<CdtrRefInf>", "<CdtrRefTp>", "<Cd>SCOR</Cd>"});
     if (rfViite(viite)) f.writeLine("<Issr>ISO</Issr>");
     f.writeLine("</CdtrRefTp>");
-    elementti(f, "CdtrRef", viite);
+    arvo(f, "CdtrRef", viite);
     f.writeLine("</CdtrRefInf>");
-    if (lisatieto) elementti(f, "AddtlRmtInf", *lisatieto);
+    if (lisatieto) arvo(f, "AddtlRmtInf", *lisatieto);
     rivit(f, {"</Strd>", "</RmtInf>"});
 }
 
@@ -179,11 +190,11 @@ void SEPA_Tilisiirto_SepaEraAloita(OutputFile& f, std::string_view pvm, std::str
     rivit(f, {"<PmtMtd>TRF</PmtMtd>", "<PmtTpInf>", "<SvcLvl>", "<Cd>SEPA</Cd>", "</SvcLvl>"});
     if (palkka) f.writeLine("<CtgyPurp>SALA</CtgyPurp>");
     f.writeLine("</PmtTpInf>");
-    elementti(f, "ReqdExctnDt", SEPA_Tilisiirto_Pvm(pvm));
+    arvo(f, "ReqdExctnDt", SEPA_Tilisiirto_Pvm(pvm));
     f.writeLine("<Dbtr>");
     elementti(f, "Nm", sepa_Vapaateksti(maksajanNimi));
     rivit(f, {"<Id>", "<OrgId>"});
-    elementti(f, "BkPtyId", bkPtyId);
+    arvo(f, "BkPtyId", bkPtyId);
     rivit(f, {"</OrgId>", "</Id>", "</Dbtr>"});
     maksajanTili(f, maksajanIban, maksajanBic);
 }
@@ -203,12 +214,12 @@ void SEPA_Tilisiirto_SepaMaksu(OutputFile& f, std::string_view viesti, double s,
         f.writeLine("<PstlAdr>");
         if (!tyhja(katu)) elementti(f, "StrtNm", sepa_Vapaateksti(katu));
         if (!tyhja(kaupunki)) elementti(f, "TwnNm", sepa_Vapaateksti(kaupunki));
-        elementti(f, "Ctry", tyhja(maa) ? std::string_view("FI") : maa);
+        arvo(f, "Ctry", tyhja(maa) ? std::string_view("FI") : maa);
         f.writeLine("</PstlAdr>");
     }
     if (lisat.yksityishenkilo) {
         rivit(f, {"<Id>", "<PrvtId>"});
-        elementti(f, "SclSctyNb", *lisat.henkilotunnus);
+        arvo(f, "SclSctyNb", *lisat.henkilotunnus);
         rivit(f, {"</PrvtId>", "</Id>"});
     }
     f.writeLine("</Cdtr>");

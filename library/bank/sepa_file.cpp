@@ -51,33 +51,74 @@ std::string hakemisto(const std::string& kansio) {
     return kansio.empty() || kansio.back() == '\\' || kansio.back() == '/' ? kansio : kansio + "\\";
 }
 
-// Draws the next number of a counter file. The largest number is read and the next one
-// appended in one immediate transaction, so two programs drawing at once never get the same
-// number, and the number is on disk before anyone uses it.
-std::int64_t nosta(const Laskuri& l) {
-    std::unique_ptr<db::Database> d =
-        pf::files::IsFile(l.polku) ? db::Database::open(l.polku) : db::Database::create(l.polku, kLocale);
-    if (!fe_OnkoTaulu(l.polku, l.taulu))
-        d->execute(std::string("CREATE TABLE [") + l.taulu + "] (" + l.taulu + " LONG)");
+std::unique_ptr<db::Database> avaaTaiLuo(const std::string& polku) {
+    if (pf::files::IsFile(polku)) return db::Database::open(polku);
+    try {
+        return db::Database::create(polku, kLocale);
+    } catch (const VbError& e) {
+        // Another program created the file a moment ago: use it.
+        if (e.number() != db::err::AlreadyExists) throw;
+        return db::Database::open(polku);
+    }
+}
+
+// Draws the next n numbers of a counter file and returns the first. The table test, the
+// largest number and the new rows are all inside one immediate transaction, so programs
+// drawing at once, even on a brand-new file, never get the same number or a missing table,
+// and the numbers are on disk before anyone uses them. Every number is its own row.
+std::int64_t nosta(const Laskuri& l, std::int64_t n = 1) {
+    std::unique_ptr<db::Database> d = avaaTaiLuo(l.polku);
     d->beginImmediate();
     try {
         const std::string t = std::string(l.taulu);
+        if (!d->hasTable(t)) d->execute("CREATE TABLE [" + t + "] (" + t + " LONG)");
         // An index keeps the largest number a lookup however many numbers are drawn.
         d->execute("CREATE INDEX IF NOT EXISTS [" + t + "_suurin] ON [" + t + "] (" + t + ")");
         std::int64_t edellinen = l.alku;
         if (d->openQuery("SELECT 1 FROM " + t + " LIMIT 1")->recordCount() > 0) {
-            auto n = d->openQuery("SELECT MAX(" + t + ") FROM " + t);
-            const db::Value max = n->field(n->columns()[0]);
+            auto q = d->openQuery("SELECT MAX(" + t + ") FROM " + t);
+            const db::Value max = q->field(q->columns()[0]);
             edellinen = max ? std::stoll(*max) : 0;
         }
-        const std::int64_t uusi = edellinen + 1;
-        d->execute("INSERT INTO " + t + " (" + t + ") VALUES (?)", {std::to_string(uusi)});
+        const std::int64_t eka = edellinen + 1, vika = edellinen + n;
+        if (n == 1)
+            d->execute("INSERT INTO " + t + " (" + t + ") VALUES (?)", {std::to_string(eka)});
+        else
+            d->execute("WITH RECURSIVE c(x) AS (SELECT " + std::to_string(eka) + " UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                       std::to_string(vika) + ") INSERT INTO " + t + " (" + t + ") SELECT x FROM c");
         d->commit();
-        return uusi;
+        return eka;
     } catch (...) {
         d->rollback();
         throw;
     }
+}
+
+// Numbers drawn ahead for the writers of one file.
+struct Varaus {
+    std::int64_t seuraava = 0, loppu = 0;  // [seuraava, loppu)
+    bool ota(std::int64_t& n) {
+        if (seuraava >= loppu) return false;
+        n = seuraava++;
+        return true;
+    }
+};
+Varaus& msgVaraus() {
+    static Varaus v;
+    return v;
+}
+Varaus& pmtVaraus() {
+    static Varaus v;
+    return v;
+}
+
+Laskuri msgLaskuri() {
+    return {hakemisto(g().gYrityksenHakemisto) + "sepamsg.oma", "MsgId",
+            alkuarvo(g().gQWProjekti, "QP", 10000000, "QL", 20000000)};
+}
+Laskuri pmtLaskuri() {
+    return {hakemisto(g().gYrityksenHakemisto) + "sepapmt.oma", "PmtInfId",
+            alkuarvo(g().gQWProjekti, "QP", 11000000, "QL", 21000000)};
 }
 
 std::string ytunnuksenNumerot() {
@@ -116,8 +157,8 @@ bool fe_OnkoTaulu(std::string_view polku, std::string_view taulu) {
 
 std::string SEPA_Tilisiirto_VapaaMsgId() {
     return trappedNormalPointer(6008, "SEPA", "SEPA_Tilisiirto_VapaaMsgId", std::string(), [] {
-        const std::int64_t n = nosta({hakemisto(g().gYrityksenHakemisto) + "sepamsg.oma", "MsgId",
-                                      alkuarvo(g().gQWProjekti, "QP", 10000000, "QL", 20000000)});
+        std::int64_t n;
+        if (!msgVaraus().ota(n)) n = nosta(msgLaskuri());
         const std::string numerot = ytunnuksenNumerot();
         const vb::DateTime nyt = pf::Now();
         return etuliite() + numerot + "-" + pvm8(nyt) + aika6(nyt) + "-" + std::to_string(n);
@@ -126,11 +167,25 @@ std::string SEPA_Tilisiirto_VapaaMsgId() {
 
 std::string SEPA_Tilisiirto_VapaaPmtInfId() {
     return trappedNormalPointer(6010, "SEPA", "SEPA_Tilisiirto_VapaaPmtInfId", std::string(), [] {
-        const std::int64_t n = nosta({hakemisto(g().gYrityksenHakemisto) + "sepapmt.oma", "PmtInfId",
-                                      alkuarvo(g().gQWProjekti, "QP", 11000000, "QL", 21000000)});
+        std::int64_t n;
+        if (!pmtVaraus().ota(n)) n = nosta(pmtLaskuri());
         const std::string numerot = ytunnuksenNumerot();
         return etuliite() + numerot + "-" + pvm8(pf::Now()) + "-" + std::to_string(n);
     });
+}
+
+SepaTunnusvaraus::SepaTunnusvaraus(std::int64_t viesteja, std::int64_t maksuryhmia) {
+    if (viesteja < 0 || maksuryhmia < 0) raise(err::InvalidArgument);
+    // Both are drawn before either is installed: a failure leaves no reservation behind.
+    const std::int64_t m = viesteja ? nosta(msgLaskuri(), viesteja) : 0;
+    const std::int64_t p = maksuryhmia ? nosta(pmtLaskuri(), maksuryhmia) : 0;
+    msgVaraus() = {m, m + viesteja};
+    pmtVaraus() = {p, p + maksuryhmia};
+}
+
+SepaTunnusvaraus::~SepaTunnusvaraus() {
+    msgVaraus() = {};
+    pmtVaraus() = {};
 }
 
 std::string svmigr_VapaaMessageId() {
@@ -234,14 +289,14 @@ void SEPA_Tilisiirto_Aloita(OutputFile& f, std::int16_t tapahtumia, std::string_
         f.writeLine("<GrpHdr>");
         f.writeLine("<MsgId>" + SEPA_Tilisiirto_VapaaMsgId() + "</MsgId>");
         f.writeLine("<CreDtTm>" + SEPA_Tilisiirto_Aikaleima() + "</CreDtTm>");
-        f.writeLine("<BtchBookg>" + std::string(eraKirjaus) + "</BtchBookg>");
+        f.writeLine("<BtchBookg>" + sepa_XmlSuojattu(eraKirjaus) + "</BtchBookg>");
         f.writeLine("<NbOfTxs>" + std::to_string(tapahtumia) + "</NbOfTxs>");
         f.writeLine("<Grpg>MIXD</Grpg>");
         f.writeLine("<InitgPty>");
         f.writeLine("<Nm>" + sepa_Vapaateksti(maksajanNimi) + "</Nm>");
         f.writeLine("<Id>");
         f.writeLine("<OrgId>");
-        f.writeLine("<BkPtyId>" + std::string(bkPtyId) + "</BkPtyId>");
+        f.writeLine("<BkPtyId>" + sepa_XmlSuojattu(bkPtyId) + "</BkPtyId>");
         f.writeLine("</OrgId>");
         f.writeLine("</Id>");
         f.writeLine("</InitgPty>");

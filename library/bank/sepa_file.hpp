@@ -21,6 +21,19 @@ std::string SEPA_Tilisiirto_VapaaMsgId();
 std::string SEPA_Tilisiirto_VapaaPmtInfId();
 std::string svmigr_VapaaMessageId();
 
+// Identifiers drawn ahead for one file: the message and payment-information numbers that the
+// file will need are drawn in one transaction per counter (each still its own row), and while
+// the reservation lives, SEPA_Tilisiirto_VapaaMsgId and SEPA_Tilisiirto_VapaaPmtInfId hand them
+// out in order before drawing one at a time again. Numbers left unused stay used up. A counter
+// that cannot be drawn raises, and nothing is reserved.
+class SepaTunnusvaraus {
+public:
+    SepaTunnusvaraus(std::int64_t viesteja, std::int64_t maksuryhmia);
+    ~SepaTunnusvaraus();
+    SepaTunnusvaraus(const SepaTunnusvaraus&) = delete;
+    SepaTunnusvaraus& operator=(const SepaTunnusvaraus&) = delete;
+};
+
 std::string SEPA_Tilisiirto_Aikaleima();
 std::string SEPA_Tilisiirto_Pvm(std::string_view pvm);
 std::string SEPA_Tilisiirto_Raha(double summa);
