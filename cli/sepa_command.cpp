@@ -1,9 +1,14 @@
 // kuvero sepa: a complete credit-transfer file from a CSV file of payments.
+//
+// Everything is read and checked before anything is drawn or written: a file either comes out
+// whole and as the bank's schema wants it, or not at all (exit 1, the first bad line, column
+// and reason on standard error).
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,9 +17,12 @@
 #include "cli/amount.hpp"
 #include "cli/kuvero_cli.hpp"
 #include "library/bank/accounts.hpp"
+#include "library/bank/bic.hpp"
+#include "library/bank/iban_countries.hpp"
 #include "library/bank/sepa_blocks.hpp"
 #include "library/codes/references.hpp"
 #include "platform/files.hpp"
+#include "services/errors.hpp"
 #include "services/globals.hpp"
 #include "text/ansi.hpp"
 #include "text/error.hpp"
@@ -25,43 +33,237 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A payments file larger than this is no list of at most 32 767 payments.
+constexpr std::size_t kSuurinTiedosto = 64u << 20;
+constexpr std::size_t kEnintaanMaksuja = 32767;
+
+const char* const kSarakkeet[] = {"name", "iban", "bic", "amount", "reference", "message",
+                                  "street", "town", "country", "personal_id"};
+
 struct Maksu {
     std::string nimi, iban, bic, viite, viesti, katu, kaupunki, maa, hetu;
     double summa = 0;
 };
 
-// One line of semicolon-separated values; a field in double quotes may hold semicolons, and
-// a doubled quote inside it is one quote.
-std::vector<std::string> kentat(std::string_view line) {
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                out.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                out.back() += c;
+// A failure of the input: exit 1 with its message.
+struct Virhe {
+    std::string viesti;
+};
+
+// One line of semicolon-separated values (RFC 4180 with ";"): a field that begins with a
+// double quote is quoted, may hold semicolons, and a doubled quote inside it is one quote. A
+// quote anywhere else is an ordinary character.
+std::vector<std::string> kentat(std::string_view line, const std::string& rivi) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    for (;;) {
+        std::string f;
+        if (i < line.size() && line[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i >= line.size())
+                    throw Virhe{rivi + "field " + std::to_string(out.size() + 1) + ": a quoted field is not closed"};
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        f += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                f += line[i++];
             }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ';') {
-            out.emplace_back();
+            if (i < line.size() && line[i] != ';')
+                throw Virhe{rivi + "field " + std::to_string(out.size() + 1) +
+                            ": text after the closing quote of a quoted field"};
         } else {
-            out.back() += c;
+            const std::size_t e = std::min(line.find(';', i), line.size());
+            f.assign(line.substr(i, e - i));
+            i = e;
+        }
+        out.push_back(std::move(f));
+        if (i >= line.size()) break;
+        ++i;  // the ";"
+        if (i == line.size()) {
+            out.emplace_back();
+            break;
         }
     }
     return out;
 }
 
-// A payment's amount: positive, and at most what the file's amount field holds.
-std::optional<double> summa(std::string_view s) {
-    const auto v = lueSentit(s);
-    if (!v || *v <= 0 || *v > 99999999999) return std::nullopt;
-    return static_cast<double>(*v) / 100;
+// A code point as people recognise it in a message: the character and its number.
+std::string merkkiNimi(std::string_view utf8, char32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    return "'" + std::string(utf8) + "' (" + buf + ")";
+}
+
+// UTF-8 to the system's text, strictly: malformed UTF-8 and characters the file cannot carry
+// are errors, never a silent "?".
+std::string utf8Tarkasti(std::string_view s, const std::string& missa) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        int n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
+        char32_t cp = n == 4 ? b & 0x07 : n == 3 ? b & 0x0F : b & 0x1F;
+        bool ok = n > 0 && i + static_cast<std::size_t>(n) <= s.size();
+        for (int k = 1; ok && k < n; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            ok = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (ok) ok = !(n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) && !(n == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+        if (!ok)
+            throw Virhe{missa + "the text is not valid UTF-8 (a file saved in Windows-1252 is read with --encoding "
+                                "windows-1252)"};
+        const int a = text::unicodeToAnsi(cp);
+        if (a < 0 || cp < 0xA0)  // a C1 control has no place in the file either
+            throw Virhe{missa + "the character " + merkkiNimi(s.substr(i, static_cast<std::size_t>(n)), cp) +
+                        " cannot be written into the file"};
+        out += static_cast<char>(a);
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
+// A text as it will stand in the file: no control characters, at most so many characters, and
+// in the plain form only what the OEM character set holds once accents are taken off.
+void tarkistaTeksti(const std::string& ansi, std::size_t enintaan, bool vapaateksti, bool utf8,
+                    const std::string& missa) {
+    for (unsigned char c : ansi)
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F && text::ansiToUnicode(c) < 0xA0))
+            throw Virhe{missa + "a control character cannot be written into the file"};
+    if (ansi.size() > enintaan)
+        throw Virhe{missa + std::to_string(ansi.size()) + " characters, at most " + std::to_string(enintaan) +
+                    " fit the file"};
+    if (vapaateksti && !utf8) {
+        for (unsigned char c : sepa_IlmanSkandeja(ansi))
+            if (c >= 0x80 && text::ansiToOemByte(c) == '?')
+                throw Virhe{missa + "the character " + text::ansiToUtf8(std::string(1, static_cast<char>(c))) +
+                            " has no place in the plain form (write the file without --legacy)"};
+    } else if (!vapaateksti) {
+        for (unsigned char c : ansi)
+            if (c >= 0x80) throw Virhe{missa + "an identifier is written in ASCII letters and digits"};
+    }
+}
+
+std::string ilmanValeja(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
+}
+
+std::string isoiksi(std::string s) {
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+// An IBAN as the file writes it: capitals without spaces, complete and checked.
+std::string tarkistaIban(const std::string& teksti, const std::string& missa) {
+    const std::string iban = isoiksi(ilmanValeja(teksti));
+    if (iban.empty()) throw Virhe{missa + "the IBAN is empty"};
+    const int pituus = fe_IBANinPituus(iban.substr(0, 2));
+    if (pituus == 0) throw Virhe{missa + "'" + teksti + "' is not an IBAN: no country " + iban.substr(0, 2) + " has IBANs"};
+    if (static_cast<int>(iban.size()) != pituus)
+        throw Virhe{missa + "'" + teksti + "' is not an IBAN: one of " + iban.substr(0, 2) + " has " +
+                    std::to_string(pituus) + " characters, this one " + std::to_string(iban.size())};
+    if (!fe_OnkoTaydellinenIBAN(iban)) {
+        const bool tili = iban.substr(0, 2) == "FI" && fe_TarkistaIBAN(iban);
+        throw Virhe{missa + "'" + teksti + "' is not a valid IBAN: " +
+                    (tili ? "the account number's check digit is wrong" : "its check digits are wrong")};
+    }
+    return iban;
+}
+
+std::string tarkistaBic(const std::string& teksti, const std::string& missa) {
+    const std::string bic = isoiksi(teksti);
+    if (!fe_OnkoBICMuoto(bic)) throw Virhe{missa + "'" + teksti + "' is not a BIC (8 or 11 letters and digits)"};
+    return bic;
+}
+
+// A reference as the file writes it: without spaces; a Finnish one of 4 to 20 digits with its
+// check digit, an RF one in capitals with its check digits and at most 25 characters.
+std::string tarkistaViite(const std::string& teksti, const std::string& missa) {
+    std::string v = isoiksi(ilmanValeja(teksti));
+    if (v.rfind("RF", 0) == 0) {
+        if (v.size() > 25) throw Virhe{missa + "'" + teksti + "': an RF reference has at most 25 characters"};
+        if (!std::all_of(v.begin(), v.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }) ||
+            !rf_OnkoRFviiteOK(v))
+            throw Virhe{missa + "'" + teksti + "' is not a valid RF reference"};
+        return v;
+    }
+    if (v.empty() || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw Virhe{missa + "'" + teksti + "' is not a reference: a Finnish reference has only digits"};
+    if (v.size() < 4 || v.size() > 20)
+        throw Virhe{missa + "'" + teksti + "' is not a reference: a Finnish reference has 4 to 20 digits"};
+    if (!fe_OnkoViiteOK(v)) throw Virhe{missa + "'" + teksti + "' is not a reference: its check digit is wrong"};
+    return v;
+}
+
+std::string tarkistaMaa(const std::string& teksti, const std::string& missa) {
+    const std::string maa = isoiksi(teksti);
+    if (!fe_OnkoISOMaakoodi(maa)) {
+        std::string vihje = maa == "EL" ? " (Greece is GR)" : maa == "UK" ? " (the United Kingdom is GB)" : "";
+        throw Virhe{missa + "'" + teksti + "' is not an ISO 3166 country code of two letters" + vihje};
+    }
+    return maa;
+}
+
+std::string lueKaikki(std::istream& in, const std::string& nimi) {
+    std::string data;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        data.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (data.size() > kSuurinTiedosto) throw Virhe{nimi + " is larger than any payments file (over 64 MB)"};
+    }
+    if (in.bad()) throw Virhe{"cannot read " + nimi};
+    return data;
+}
+
+std::string lueTiedosto(const std::string& nimi, int inFd) {
+    if (nimi == "-") {
+        std::string data;
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t r = ::read(inFd, buf, sizeof buf);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) throw Virhe{"cannot read standard input"};
+            if (r == 0) break;
+            data.append(buf, static_cast<std::size_t>(r));
+            if (data.size() > kSuurinTiedosto) throw Virhe{"standard input is larger than any payments file (over 64 MB)"};
+        }
+        return data;
+    }
+    std::error_code ec;
+    const fs::path p(nimi);
+    if (fs::is_directory(p, ec)) throw Virhe{nimi + " is a folder, not a payments file"};
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw Virhe{"cannot read " + nimi + ": " + (fs::exists(p, ec) ? "no permission" : "no such file")};
+    return lueKaikki(in, nimi);
+}
+
+// Lines end in CR LF, LF or CR alone.
+std::vector<std::string_view> rivit(std::string_view data) {
+    std::vector<std::string_view> out;
+    std::size_t a = 0;
+    while (a < data.size()) {
+        std::size_t b = data.find_first_of("\r\n", a);
+        if (b == std::string_view::npos) b = data.size();
+        out.push_back(data.substr(a, b - a));
+        if (b < data.size() && data[b] == '\r' && b + 1 < data.size() && data[b + 1] == '\n') ++b;
+        a = b + 1;
+    }
+    return out;
 }
 
 int fail(std::FILE* err, const std::string& m, int status) {
@@ -69,36 +271,55 @@ int fail(std::FILE* err, const std::string& m, int status) {
     return status;
 }
 
+const char* kOhje =
+    "Usage: kuvero sepa --debtor-name N --debtor-iban I --debtor-bic B --debtor-id ID --date D\n"
+    "                   [--form single|batch|sepa] [--salary] [--legacy [--utf8] [--always-bic]]\n"
+    "                   [--batch-booking true|false] [--encoding utf-8|windows-1252] [--counters DIR]\n"
+    "                   [-o FILE] PAYMENTS.csv\n\n"
+    "Writes a complete ISO 20022 credit-transfer file (pain.001.001.02), to standard output or to\n"
+    "FILE. PAYMENTS.csv (or - for standard input) is semicolon-separated, UTF-8 unless --encoding\n"
+    "windows-1252 says otherwise (the \"CSV (semicolon)\" of Finnish spreadsheets), with a header row\n"
+    "naming its columns, each once: name, iban, amount, and optionally bic, reference, message, and\n"
+    "for the SEPA form street, town, country, personal_id (a personal_id marks the payee a private\n"
+    "person). A field that begins with a double quote may hold semicolons; \"\" in it is one quote.\n\n"
+    "Every value is checked before anything is written: IBANs of any country (length and check\n"
+    "digits; Finnish ones also the account), BICs, ISO 3166 country codes, references (Finnish 4-20\n"
+    "digits with their check digit, or RF with at most 25 characters), amounts (digits, one decimal\n"
+    "mark \",\" or \".\" with at most two decimals, thousands grouped by spaces), names and streets of at\n"
+    "most 70 characters, towns 35, messages 140. A row gives a reference or a message, not both. The\n"
+    "first bad value is named with its line and column, exit status 1, and no file is written.\n\n"
+    "--form: single (one payment per block, the default), batch (a domestic batch) or sepa (a SEPA\n"
+    "batch; --salary marks salaries). The date is d.m.yyyy. Texts are written in UTF-8 and every\n"
+    "payment names the payee's bank (its BIC, from the bic column or found from a Finnish account);\n"
+    "--legacy writes the older plain form instead (accents removed, OEM characters, the payee's bank\n"
+    "only for foreign accounts), to which --utf8 and --always-bic add back one rule each.\n"
+    "The identifier counters (sepamsg.oma, sepapmt.oma) live in DIR, by default the current folder;\n"
+    "a file's identifiers are drawn together before it is written.\n";
+
 }  // namespace
 
 int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, std::FILE* out, std::FILE* err) {
     std::map<std::string, std::string> o;
     std::vector<std::string> positional;
     static const std::vector<std::string> valued = {"--debtor-name", "--debtor-iban", "--debtor-bic", "--debtor-id",
-                                                    "--date", "--form", "--batch-booking", "--counters", "-o"};
-    static const std::vector<std::string> flags = {"--salary", "--utf8", "--always-bic"};
+                                                    "--date", "--form", "--batch-booking", "--counters", "-o",
+                                                    "--encoding"};
+    static const std::vector<std::string> flags = {"--salary", "--utf8", "--always-bic", "--legacy"};
+    bool optionsEnd = false;
     for (std::size_t k = from; k < args.size(); ++k) {
         const std::string& a = args[k];
-        if (a == "--help" || a == "-h") {
-            std::fprintf(out,
-                         "Usage: kuvero sepa --debtor-name N --debtor-iban I --debtor-bic B --debtor-id ID --date D\n"
-                         "                   [--form single|batch|sepa] [--salary] [--utf8] [--always-bic]\n"
-                         "                   [--batch-booking true|false] [--counters DIR] [-o FILE] PAYMENTS.csv\n\n"
-                         "Writes a complete ISO 20022 credit-transfer file (pain.001.001.02), to standard output\n"
-                         "or to FILE. PAYMENTS.csv is semicolon-separated UTF-8 with a header row naming its\n"
-                         "columns: name, iban, bic, amount, reference, message, and for the SEPA form also street,\n"
-                         "town, country, personal_id (a personal_id marks the payee a private person). Amounts take\n"
-                         "\",\" or \".\"; the date is d.m.yyyy. --form: single (one payment per block, the default),\n"
-                         "batch (a domestic batch) or sepa (a SEPA batch; --salary marks salaries). --utf8 writes\n"
-                         "names in UTF-8 (otherwise plain letters in the OEM character set); --always-bic names the\n"
-                         "payee's bank for Finnish accounts too. The identifier counters live in DIR (default: the\n"
-                         "current folder). A malformed row is reported with its line number and no file is written.\n");
+        if (optionsEnd) {
+            positional.push_back(a);
+        } else if (a == "--") {
+            optionsEnd = true;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kOhje, out);
             return kOk;
-        }
-        if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+        } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
             o[a] = "1";
         } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
             if (k + 1 >= args.size()) return fail(err, a + " needs a value (see kuvero sepa --help)", kUsage);
+            if (o.count(a)) return fail(err, a + " is given twice", kUsage);
             o[a] = args[++k];
         } else if (a.size() > 1 && a[0] == '-') {
             return fail(err, "unknown option " + a + " (see kuvero sepa --help)", kUsage);
@@ -115,87 +336,160 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
     if (o.count("--salary") && form != "sepa") return fail(err, "--salary goes with --form sepa", kUsage);
     const std::string booking = o.count("--batch-booking") ? o["--batch-booking"] : "true";
     if (booking != "true" && booking != "false") return fail(err, "--batch-booking is true or false", kUsage);
-    const std::string pvm = text::utf8ToAnsi(o["--date"]);
-    if (!vb::ReadDate(pvm)) return fail(err, "--date takes a date d.m.yyyy", kUsage);
-    const std::string maksajanIban = text::utf8ToAnsi(o["--debtor-iban"]);
-    if (!fe_TarkistaIBAN(maksajanIban)) return fail(err, "--debtor-iban is not a valid IBAN", kUsage);
-
-    // Read and check every payment before anything is written.
-    std::string data;
-    try {
-        data = positional[0] == "-" ? std::string() : platform::files::ReadAll(text::utf8ToAnsi(positional[0]));
-        if (positional[0] == "-") {
-            char buf[65536];
-            for (ssize_t r; (r = ::read(inFd, buf, sizeof buf)) > 0;) data.append(buf, static_cast<std::size_t>(r));
-        }
-    } catch (const VbError& e) {
-        return fail(err, "cannot read " + positional[0] + ": " + e.description(), kInvalid);
-    }
-    std::vector<std::string> lines;
-    for (std::size_t a = 0; a < data.size();) {
-        std::size_t b = data.find('\n', a);
-        if (b == std::string::npos) b = data.size();
-        std::string line = data.substr(a, b - a);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        a = b + 1;
-    }
-    if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);  // a byte-order mark
-    if (lines.empty()) return fail(err, positional[0] + " is empty: a header row is needed", kInvalid);
-    std::map<std::string, std::size_t> sarake;
-    const auto otsikko = kentat(lines[0]);
-    for (std::size_t k = 0; k < otsikko.size(); ++k) sarake[vb::LCase(vb::Trim(otsikko[k]))] = k;
-    for (const char* r : {"name", "iban", "amount"})
-        if (!sarake.count(r)) return fail(err, std::string("line 1: the header names no column '") + r + "'", kInvalid);
+    const std::string encoding = o.count("--encoding") ? vb::LCase(o["--encoding"]) : "utf-8";
+    if (encoding != "utf-8" && encoding != "utf8" && encoding != "windows-1252" && encoding != "cp1252")
+        return fail(err, "--encoding is utf-8 or windows-1252", kUsage);
+    const bool legacy = o.count("--legacy") > 0;
+    const bool utf8 = !legacy || o.count("--utf8");
+    const bool aina = !legacy || o.count("--always-bic");
+    const bool ansiTiedosto = encoding == "windows-1252" || encoding == "cp1252";
 
     std::vector<Maksu> maksut;
-    for (std::size_t n = 1; n < lines.size(); ++n) {
-        if (vb::Trim(lines[n]).empty()) continue;
-        const auto k = kentat(lines[n]);
-        const std::string rivi = "line " + std::to_string(n + 1) + ": ";
-        if (k.size() != otsikko.size())
-            return fail(err, rivi + std::to_string(k.size()) + " fields, the header has " + std::to_string(otsikko.size()),
-                        kInvalid);
-        auto get = [&](const char* c) { return sarake.count(c) ? vb::Trim(text::utf8ToAnsi(k[sarake[c]])) : std::string(); };
-        Maksu m{get("name"), get("iban"), get("bic"), get("reference"), get("message"),
-                get("street"), get("town"), get("country"), get("personal_id")};
-        if (m.nimi.empty()) return fail(err, rivi + "the payee's name is empty", kInvalid);
-        if (!fe_TarkistaIBAN(m.iban)) return fail(err, rivi + "'" + k[sarake["iban"]] + "' is not a valid IBAN", kInvalid);
-        const auto s = summa(get("amount"));
-        if (!s) return fail(err, rivi + "'" + k[sarake["amount"]] + "' is not an amount", kInvalid);
-        m.summa = *s;
-        if (!m.viite.empty()) {
-            std::string v = m.viite;
-            const bool ok = vb::UCase(v.substr(0, 2)) == "RF" ? rf_OnkoRFviiteOK(v) : fe_OnkoViiteOK(v);
-            if (!ok) return fail(err, rivi + "'" + m.viite + "' is not a valid reference", kInvalid);
-        }
-        if (form != "sepa" && (!m.katu.empty() || !m.kaupunki.empty() || !m.maa.empty() || !m.hetu.empty()))
-            return fail(err, rivi + "addresses and personal_id need --form sepa", kInvalid);
-        maksut.push_back(std::move(m));
-    }
-    if (maksut.empty()) return fail(err, "no payments in " + positional[0], kInvalid);
-    if (maksut.size() > 32767) return fail(err, "at most 32767 payments go into one file", kInvalid);
-
-    const std::string kansio = o.count("--counters") ? o["--counters"] : ".";
-    g().gYrityksenHakemisto = text::utf8ToAnsi(kansio) + "/";
-    g().gJuurenPolku = g().gYrityksenHakemisto;
-    g().gSepaUtf8 = o.count("--utf8") ? "ok" : "";
-    g().gSepaAinaBIC = o.count("--always-bic") ? 1 : 0;
-
-    // The file is written whole to a temporary file and only then handed over.
-    const fs::path target = o.count("-o") ? fs::path(o["-o"]) : fs::path();
-    const fs::path tmp = (target.empty() ? fs::temp_directory_path() : fs::absolute(target).parent_path()) /
-                         (".kuvero-sepa-" + std::to_string(::getpid()) + ".xml");
+    std::string nimi, bic, id, maksajanIban, pvm;
     try {
-        const std::string nimi = text::utf8ToAnsi(o["--debtor-name"]), bic = text::utf8ToAnsi(o["--debtor-bic"]),
-                          id = text::utf8ToAnsi(o["--debtor-id"]);
-        OutputFile f(platform::files::FromHost(tmp));
+        // The debtor's options.
+        nimi = vb::Trim(utf8Tarkasti(o["--debtor-name"], "--debtor-name: "));
+        if (nimi.empty()) throw Virhe{"--debtor-name: the debtor's name is empty"};
+        tarkistaTeksti(nimi, 70, true, utf8, "--debtor-name: ");
+        maksajanIban = tarkistaIban(vb::Trim(o["--debtor-iban"]), "--debtor-iban: ");
+        const std::string b = vb::Trim(o["--debtor-bic"]);
+        if (b.empty()) throw Virhe{"--debtor-bic: the debtor's BIC is empty"};
+        bic = tarkistaBic(b, "--debtor-bic: ");
+        id = vb::Trim(utf8Tarkasti(o["--debtor-id"], "--debtor-id: "));
+        if (id.empty()) throw Virhe{"--debtor-id: the debtor's identifier is empty"};
+        tarkistaTeksti(id, 35, false, utf8, "--debtor-id: ");
+        pvm = vb::Trim(o["--date"]);
+        if (!vb::ReadDate(pvm)) throw Virhe{"--date: '" + pvm + "' is not a date d.m.yyyy"};
+
+        // The payments.
+        std::string data = lueTiedosto(positional[0], inFd);
+        if (data.rfind("\xEF\xBB\xBF", 0) == 0) {
+            if (ansiTiedosto) throw Virhe{positional[0] + " begins with a UTF-8 byte-order mark: it is no Windows-1252 file"};
+            data.erase(0, 3);  // a byte-order mark
+        }
+        const auto lines = rivit(data);
+        if (lines.empty() || vb::Trim(lines[0]).empty())
+            throw Virhe{positional[0] + " is empty: a header row naming the columns is needed"};
+        auto teksti = [&](std::string_view raw, const std::string& missa) {
+            return ansiTiedosto ? std::string(raw) : utf8Tarkasti(raw, missa);
+        };
+
+        std::map<std::string, std::size_t> sarake;
+        const auto otsikko = kentat(lines[0], "line 1, ");
+        for (std::size_t k = 0; k < otsikko.size(); ++k) {
+            const std::string s = vb::LCase(vb::Trim(teksti(otsikko[k], "line 1: ")));
+            if (std::find(std::begin(kSarakkeet), std::end(kSarakkeet), s) == std::end(kSarakkeet))
+                throw Virhe{"line 1: unknown column '" + text::ansiToUtf8(s) +
+                            "' (the columns are name, iban, bic, amount, reference, message, street, town, country, "
+                            "personal_id)"};
+            if (!sarake.emplace(s, k).second) throw Virhe{"line 1: the column '" + s + "' is named twice"};
+        }
+        for (const char* r : {"name", "iban", "amount"})
+            if (!sarake.count(r)) throw Virhe{std::string("line 1: the header names no column '") + r + "'"};
+        if (form != "sepa")
+            for (const char* r : {"street", "town", "country", "personal_id"})
+                if (sarake.count(r)) throw Virhe{std::string("line 1: the column '") + r + "' needs --form sepa"};
+
+        for (std::size_t n = 1; n < lines.size(); ++n) {
+            if (vb::Trim(lines[n]).empty()) continue;
+            const std::string rivi = "line " + std::to_string(n + 1) + ", ";
+            const auto k = kentat(lines[n], rivi);
+            if (k.size() != otsikko.size())
+                throw Virhe{"line " + std::to_string(n + 1) + ": " + std::to_string(k.size()) +
+                            " fields, the header has " + std::to_string(otsikko.size())};
+            auto get = [&](const char* c) -> std::string {
+                if (!sarake.count(c)) return {};
+                return vb::Trim(teksti(k[sarake[c]], rivi + "column " + c + ": "));
+            };
+            auto missa = [&](const char* c) { return rivi + "column " + c + ": "; };
+            Maksu m;
+            m.nimi = get("name");
+            if (m.nimi.empty()) throw Virhe{missa("name") + "the payee's name is empty"};
+            tarkistaTeksti(m.nimi, 70, true, utf8, missa("name"));
+            m.iban = tarkistaIban(get("iban"), missa("iban"));
+            const std::string saajanBic = get("bic");
+            if (!saajanBic.empty()) m.bic = tarkistaBic(saajanBic, missa("bic"));
+            std::string syy;
+            const std::string summaTeksti = get("amount");
+            const auto sentit = lueSentit(summaTeksti, &syy);
+            if (!sentit) throw Virhe{missa("amount") + "'" + summaTeksti + "' is not an amount: " + syy};
+            if (*sentit <= 0) throw Virhe{missa("amount") + "a payment is more than 0,00"};
+            if (*sentit > 99999999999) throw Virhe{missa("amount") + "at most 999 999 999,99 goes into one payment"};
+            m.summa = static_cast<double>(*sentit) / 100;
+            const std::string viite = get("reference");
+            if (!viite.empty()) m.viite = tarkistaViite(viite, missa("reference"));
+            m.viesti = get("message");
+            tarkistaTeksti(m.viesti, 140, true, utf8, missa("message"));
+            if (!m.viite.empty() && !m.viesti.empty())
+                throw Virhe{rivi + "columns reference and message: a payment carries a reference or a message, "
+                                   "not both"};
+            m.katu = get("street");
+            tarkistaTeksti(m.katu, 70, true, utf8, missa("street"));
+            m.kaupunki = get("town");
+            tarkistaTeksti(m.kaupunki, 35, true, utf8, missa("town"));
+            const std::string maa = get("country");
+            if (!maa.empty()) m.maa = tarkistaMaa(maa, missa("country"));
+            m.hetu = get("personal_id");
+            tarkistaTeksti(m.hetu, 35, false, utf8, missa("personal_id"));
+            // The payee's bank: named always in the default form, for foreign accounts in the
+            // plain one; a bank that cannot be found stops the file.
+            if (m.bic.empty() && (aina || m.iban.substr(0, 2) != "FI")) {
+                m.bic = fe_BIC(m.iban, 0);
+                if (m.bic.empty())
+                    throw Virhe{missa("bic") + (m.iban.substr(0, 2) == "FI"
+                                                    ? "the bank of this Finnish account is not known: give its BIC"
+                                                    : "a foreign account needs its bank's BIC")};
+            }
+            maksut.push_back(std::move(m));
+            if (maksut.size() > kEnintaanMaksuja)
+                throw Virhe{"line " + std::to_string(n + 1) + ": at most 32767 payments go into one file"};
+        }
+        if (maksut.empty()) throw Virhe{"no payments in " + positional[0]};
+    } catch (const Virhe& v) {
+        return fail(err, v.viesti, kInvalid);
+    }
+
+    const fs::path target = o.count("-o") ? fs::path(o["-o"]) : fs::path();
+    {
+        std::error_code ec;
+        if (!target.empty() && fs::is_directory(target, ec))
+            return fail(err, o["-o"] + " is a folder: -o names the file to write", kInvalid);
+    }
+    const std::string kansio = o.count("--counters") ? o["--counters"] : ".";
+    {
+        std::error_code ec;
+        if (!fs::is_directory(fs::path(kansio), ec))
+            return fail(err, "--counters: " + kansio + " is not a folder", kInvalid);
+    }
+    g().gYrityksenHakemisto = platform::files::FromHost(fs::absolute(fs::path(kansio))) + "/";
+    g().gJuurenPolku = g().gYrityksenHakemisto;
+    g().gSepaUtf8 = utf8 ? "ok" : "";
+    g().gSepaAinaBIC = aina ? 1 : 0;
+
+    // Whatever the library reports while the file is made stops the file.
+    std::vector<std::string> raportit;
+    struct Palautus {
+        PulmanVastaanottaja edellinen;
+        ~Palautus() { asetaPulmanVastaanottaja(std::move(edellinen)); }
+    } palautus{asetaPulmanVastaanottaja([&](const PulmaRaportti& r) {
+        raportit.push_back(text::ansiToUtf8(r.description) + " (error " + std::to_string(r.number) + " in " +
+                           text::ansiToUtf8(r.routine) + ")");
+    })};
+
+    const std::int64_t tunnuksia = static_cast<std::int64_t>(maksut.size()) + (form == "single" ? 0 : 1);
+    std::string tiedosto;
+    try {
+        // Every identifier the file needs, drawn at once before a line is written.
+        SepaTunnusvaraus varaus(1, tunnuksia);
+        platform::files::OutputFile f;
+        f.openInMemory();
         SEPA_Tilisiirto_Aloita(f, static_cast<std::int16_t>(maksut.size()), nimi, id, booking);
         if (form == "batch") SEPA_Tilisiirto_KotimaanMaksuAloitaEra(f, pvm, id, maksajanIban, bic);
         if (form == "sepa")
             SEPA_Tilisiirto_SepaEraAloita(f, pvm, nimi, id, maksajanIban, bic,
                                           o.count("--salary") ? std::optional<std::string_view>("SALA") : std::nullopt);
         for (Maksu& m : maksut) {
+            if (!raportit.empty()) break;
             if (form == "sepa") {
                 SepaMaksunLisat lisat;
                 if (!m.hetu.empty()) lisat.yksityishenkilo = "x", lisat.henkilotunnus = m.hetu;
@@ -213,19 +507,26 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
         if (form == "batch") SEPA_Tilisiirto_KotimaanMaksuLopetaEra(f);
         if (form == "sepa") SEPA_Tilisiirto_SepaEraLopeta(f);
         SEPA_Tilisiirto_Lopeta(f);
-        f.close();
-        if (target.empty()) {
-            const std::string bytes = platform::files::ReadAll(platform::files::FromHost(tmp));
-            std::fwrite(bytes.data(), 1, bytes.size(), out);
-            std::fflush(out);
-            fs::remove(tmp);
-        } else {
-            fs::rename(tmp, target);
-        }
+        tiedosto = f.takeBytes();
     } catch (const std::exception& e) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        return fail(err, std::string("the file could not be written: ") + e.what(), kInvalid);
+        const VbError v = toVbError(std::current_exception());
+        raportit.push_back(text::ansiToUtf8(v.description()) + " (error " + std::to_string(v.number()) + ")");
+    }
+    if (!raportit.empty())
+        return fail(err, "the identifier counters in " + kansio + " or the file could not be made: " + raportit.front() +
+                             "; no file was written",
+                    kInvalid);
+
+    try {
+        if (target.empty()) {
+            if (std::fwrite(tiedosto.data(), 1, tiedosto.size(), out) != tiedosto.size() || std::fflush(out) != 0)
+                return fail(err, "the file could not be written to standard output", kInvalid);
+        } else {
+            platform::files::WriteAllHost(target, tiedosto);
+        }
+    } catch (const std::exception&) {
+        const VbError v = toVbError(std::current_exception());
+        return fail(err, o["-o"] + " could not be written: " + text::ansiToUtf8(v.description()), kInvalid);
     }
     return kOk;
 }

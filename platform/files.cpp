@@ -189,8 +189,14 @@ std::string tilapainenNimi(const fs::path& folder, const fs::path& target) {
 
 }  // namespace
 
-void WriteAll(std::string_view path, std::string_view bytes) {
-    fs::path target = HostPath(path);
+void WriteAll(std::string_view path, std::string_view bytes) { WriteAllHost(HostPath(path), bytes, path); }
+
+void WriteAllHost(fs::path target, std::string_view bytes, std::string_view path) {
+    std::string nimi;
+    if (path.empty()) {
+        nimi = FromHost(target);
+        path = nimi;
+    }
     std::error_code ec;
     // Write through a symbolic link to the file it names.
     if (fs::is_symlink(target, ec)) {

@@ -33,6 +33,8 @@ std::string ReadAll(std::string_view path);
 // Writes the whole file to a temporary file in the same folder and renames it over the
 // target, keeping the target's permissions: the old file stays intact on any failure.
 void WriteAll(std::string_view path, std::string_view bytes);
+// The same for a host path; errors name the path as given, or the host path.
+void WriteAllHost(fs::path target, std::string_view bytes, std::string_view path = {});
 void Append(std::string_view path, std::string_view bytes);
 void MakeDirectory(std::string_view path);
 

@@ -1,0 +1,312 @@
+// kuvero sepa as a script uses it: a file the bank's schema takes, or no file, exit 1 and the
+// line, column and reason.
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "cli_fixture.hpp"
+#include "platform/database.hpp"
+
+#ifndef KUVERO_SEPA_SCHEMA
+#define KUVERO_SEPA_SCHEMA ""
+#endif
+
+namespace kr::test {
+
+class SepaCli : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        fs::create_directories(root / "laskurit");
+    }
+    // The tool's arguments with the given options replaced or added.
+    std::vector<std::string> args(const std::vector<std::pair<std::string, std::string>>& muutokset,
+                                  const std::string& csv, const std::string& out) {
+        std::vector<std::pair<std::string, std::string>> o = {
+            {"--debtor-name", "Maksaja Oy"}, {"--debtor-iban", "FI5542345670000081"}, {"--debtor-bic", "HELSFIHH"},
+            {"--debtor-id", "0123456789"},   {"--date", "30.8.2024"}, {"--counters", (root / "laskurit").string()}};
+        for (const auto& [k, v] : muutokset) {
+            auto it = std::find_if(o.begin(), o.end(), [&](const auto& p) { return p.first == k; });
+            if (it != o.end()) it->second = v;
+            else o.emplace_back(k, v);
+        }
+        std::vector<std::string> a = {"sepa"};
+        for (const auto& [k, v] : o) {
+            a.push_back(k);
+            if (!v.empty() || k.rfind("--debtor", 0) == 0) a.push_back(v);
+        }
+        a.insert(a.end(), {"-o", out, csv});
+        return a;
+    }
+    // Validates a file against the schema; false with the reason in *why when it fails.
+    static bool schemaValid(const fs::path& file, std::string* why) {
+        const std::string cmd = "xmllint --noout --schema '" + std::string(KUVERO_SEPA_SCHEMA) + "' '" +
+                                file.string() + "' 2>&1";
+        std::FILE* p = ::popen(cmd.c_str(), "r");
+        char buf[512];
+        why->clear();
+        while (std::fgets(buf, sizeof buf, p)) *why += buf;
+        return ::pclose(p) == 0;
+    }
+    static bool schemaAvailable() {
+        const std::string schema = KUVERO_SEPA_SCHEMA;
+        return !schema.empty() && fs::exists(schema) && std::system("command -v xmllint >/dev/null 2>&1") == 0;
+    }
+    std::size_t counterRows(const char* file) {
+        const fs::path p = root / "laskurit" / file;
+        if (!fs::exists(p)) return 0;
+        auto d = platform::db::Database::open(p.string());
+        const std::string t = std::string(file) == "sepamsg.oma" ? "MsgId" : "PmtInfId";
+        return d->hasTable(t) ? d->openQuery("SELECT * FROM " + t)->recordCount() : 0;
+    }
+};
+
+TEST_F(SepaCli, EveryBadRowOrOptionStopsTheFile) {
+    const std::string ok = "A Oy;FI2112345600000785;;10,00;;Lasku 1\r\n";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> options;
+        std::string csv;  // the file; ok's first line is line 2
+        const char* expect;  // in the message
+    } cases[] = {
+        // The debtor's options.
+        {{{"--debtor-bic", "AB&<CD"}}, "", "--debtor-bic: 'AB&<CD' is not a BIC"},
+        {{{"--debtor-bic", ""}}, "", "--debtor-bic: the debtor's BIC is empty"},
+        {{{"--debtor-bic", "HELSFIH"}}, "", "is not a BIC"},
+        {{{"--debtor-id", " "}}, "", "--debtor-id: the debtor's identifier is empty"},
+        {{{"--debtor-id", std::string(36, '7')}}, "", "--debtor-id: 36 characters, at most 35"},
+        {{{"--debtor-name", ""}}, "", "--debtor-name: the debtor's name is empty"},
+        {{{"--debtor-name", std::string(71, 'n')}}, "", "--debtor-name: 71 characters, at most 70"},
+        {{{"--debtor-iban", "1"}}, "", "--debtor-iban: '1' is not an IBAN"},
+        {{{"--debtor-iban", "FI9112345600000786"}}, "", "the account number's check digit is wrong"},
+        {{{"--date", "31.2.2024"}}, "", "--date: '31.2.2024' is not a date"},
+        {{{"--counters", "/nonexistent/kansio"}}, "", "--counters: /nonexistent/kansio is not a folder"},
+        // The payees' IBANs and banks.
+        {{}, "B;1;;5;;\r\n", "line 3, column iban: '1' is not an IBAN"},
+        {{}, "B;FI9112345600000786;;5;;\r\n", "line 3, column iban: 'FI9112345600000786' is not a valid IBAN"},
+        {{}, "B;DE89 3704 0044 0532 0130 01;DEUTDEFF;5;;\r\n", "its check digits are wrong"},
+        {{}, "B;DE89 3704 0044 0532 0130 0;DEUTDEFF;5;;\r\n", "one of DE has 22 characters, this one 21"},
+        {{}, "B;DE89 3704 0044 0532 0130 00;;5;;\r\n", "line 3, column bic: a foreign account needs its bank's BIC"},
+        {{}, "B;FI9108000000000010;;5;;\r\n", "line 3, column bic: the bank of this Finnish account is not known"},
+        {{}, "B;FI2112345600000785;AB&<CD;5;;\r\n", "line 3, column bic: 'AB&<CD' is not a BIC"},
+        // Amounts.
+        {{}, "B;FI2112345600000785;;0,004;;\r\n", "line 3, column amount: '0,004' is not an amount"},
+        {{}, "B;FI2112345600000785;;1e-3;;\r\n", "column amount: '1e-3' is not an amount"},
+        {{}, "B;FI2112345600000785;;12,345;;\r\n", "column amount: '12,345' is not an amount"},
+        {{}, "B;FI2112345600000785;;0x10;;\r\n", "column amount: '0x10' is not an amount"},
+        {{}, "B;FI2112345600000785;;1e2;;\r\n", "column amount: '1e2' is not an amount"},
+        {{}, "B;FI2112345600000785;;0,00;;\r\n", "column amount: a payment is more than 0,00"},
+        {{}, "B;FI2112345600000785;;-5;;\r\n", "column amount: '-5' is not an amount"},
+        {{}, "B;FI2112345600000785;;1000000000;;\r\n", "column amount: at most 999 999 999,99"},
+        // Texts and their lengths.
+        {{}, "  ;FI2112345600000785;;5;;\r\n", "line 3, column name: the payee's name is empty"},
+        {{}, std::string(71, 'a') + ";FI2112345600000785;;5;;\r\n", "column name: 71 characters, at most 70"},
+        {{}, "B;FI2112345600000785;;5;;" + std::string(141, 'm') + "\r\n", "column message: 141 characters, at most 140"},
+        {{}, "\xC5\x81\xC3\xB3" "d\xC5\xBA;FI2112345600000785;;5;;\r\n", "line 3, column name: the character '\xC5\x81' (U+0141)"},
+        {{}, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD;FI2112345600000785;;5;;\r\n", "the character '\xD0\x98' (U+0418)"},
+        {{}, "P\xF6rssi;FI2112345600000785;;5;;\r\n", "line 3, column name: the text is not valid UTF-8"},
+        {{}, "B\tC;FI2112345600000785;;5;;\r\n", "column name: a control character"},
+        // References.
+        {{}, "B;FI2112345600000785;;5;12A3;\r\n", "line 3, column reference: '12A3' is not a reference"},
+        {{}, "B;FI2112345600000785;;5;13;\r\n", "a Finnish reference has 4 to 20 digits"},
+        {{}, "B;FI2112345600000785;;5;1234562;\r\n", "its check digit is wrong"},
+        {{}, "B;FI2112345600000785;;5;RF34 1234 562;\r\n", "'RF34 1234 562' is not a valid RF reference"},
+        {{}, "B;FI2112345600000785;;5;RF71 1234 5678 9012 3456 7890 1234 5678 9012 3;\r\n",
+         "an RF reference has at most 25 characters"},
+        {{}, "B;FI2112345600000785;;5;1234561;Lasku\r\n", "columns reference and message: a payment carries"},
+        // The file's shape.
+        {{}, "B;FI2112345600000785;5\r\n", "line 3: 3 fields, the header has 6"},
+        {{}, "\"B;FI2112345600000785;;5;;\r\n", "line 3, field 1: a quoted field is not closed"},
+        {{}, "\"B\"x;FI2112345600000785;;5;;\r\n", "line 3, field 1: text after the closing quote"},
+    };
+    const std::string header = "name;iban;bic;amount;reference;message\r\n";
+    const fs::path out = root / "maksut.xml";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect);
+        writeFile(root / "maksut.csv", header + ok + c.csv);
+        Result r = run(args(c.options, (root / "maksut.csv").string(), out.string()));
+        EXPECT_EQ(r.status, cli::kInvalid) << r.err;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(out)) << "case " << n;
+        ++n;
+    }
+    // Nothing was drawn for a file that was never written.
+    EXPECT_EQ(counterRows("sepapmt.oma"), 0u);
+
+    // The same for the header and the SEPA form's own columns.
+    struct Sepa {
+        std::string csv;
+        const char* expect;
+    } sepa[] = {
+        {"name;iban;amount;amount\r\nA;FI2112345600000785;1,00;999\r\n", "line 1: the column 'amount' is named twice"},
+        {"name;iban;amount;refrence\r\nA;FI2112345600000785;1,00;1234561\r\n", "line 1: unknown column 'refrence'"},
+        {"name;amount\r\nA;1,00\r\n", "line 1: the header names no column 'iban'"},
+        {"name;iban;amount;country\r\nA;FI2112345600000785;1;Finland\r\n", "line 2, column country: 'Finland'"},
+        {"name;iban;amount;country\r\nA;FI2112345600000785;1;XX\r\n", "'XX' is not an ISO 3166 country code"},
+        {"name;iban;amount;country\r\nA;FI2112345600000785;1;D&E\r\n", "'D&E' is not an ISO 3166 country code"},
+        {"name;iban;amount;country\r\nA;FI2112345600000785;1;EL\r\n", "(Greece is GR)"},
+        {"name;iban;amount;street\r\nA;FI2112345600000785;1;" + std::string(71, 's') + "\r\n",
+         "line 2, column street: 71 characters"},
+        {"name;iban;amount;town\r\nA;FI2112345600000785;1;" + std::string(36, 't') + "\r\n",
+         "line 2, column town: 36 characters, at most 35"},
+        {"name;iban;amount;personal_id\r\nA;FI2112345600000785;1;" + std::string(36, '1') + "\r\n",
+         "column personal_id: 36 characters"},
+        {"", "is empty: a header row naming the columns is needed"},
+        {"name;iban;amount\r\n\r\n", "no payments in"},
+    };
+    for (const Sepa& c : sepa) {
+        SCOPED_TRACE(c.expect);
+        writeFile(root / "maksut.csv", c.csv);
+        Result r = run(args({{"--form", "sepa"}}, (root / "maksut.csv").string(), out.string()));
+        EXPECT_EQ(r.status, cli::kInvalid) << r.err;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // Addresses belong to the SEPA form only.
+    writeFile(root / "maksut.csv", "name;iban;amount;town\r\nA;FI2112345600000785;1;Oulu\r\n");
+    Result r = run(args({}, (root / "maksut.csv").string(), out.string()));
+    EXPECT_EQ(r.status, cli::kInvalid);
+    EXPECT_NE(r.err.find("line 1: the column 'town' needs --form sepa"), std::string::npos) << r.err;
+}
+
+TEST_F(SepaCli, CountersThatCannotBeDrawnWriteNoFile) {
+    writeFile(root / "maksut.csv", "name;iban;amount\r\nA;FI2112345600000785;1\r\n");
+    const fs::path out = root / "maksut.xml";
+    // A counter file that is not a database.
+    writeFile(root / "laskurit" / "sepamsg.oma", "tämä ei ole tietokanta, vaan tekstiä\r\n");
+    Result r = run(args({}, (root / "maksut.csv").string(), out.string()));
+    EXPECT_EQ(r.status, cli::kInvalid);
+    EXPECT_NE(r.err.find("no file was written"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+    // To standard output neither: not one byte of a file without identifiers.
+    auto a = args({}, (root / "maksut.csv").string(), out.string());
+    a.erase(a.end() - 3, a.end() - 1);  // no -o
+    r = run(a);
+    EXPECT_EQ(r.status, cli::kInvalid);
+    EXPECT_EQ(r.out, "");
+    // Nothing else is left in the folder of the output either.
+    for (const auto& e : fs::directory_iterator(root))
+        EXPECT_EQ(e.path().filename().string().find(".maksut"), std::string::npos) << e.path();
+}
+
+TEST_F(SepaCli, DefaultFilesInEveryFormValidate) {
+    if (!schemaAvailable()) GTEST_SKIP() << "the schema or xmllint is not available";
+    // Finnish letters and & < > " ' in every free text, and in the values written unchanged
+    // that a row can carry; codes in lower case and references with spaces.
+    const std::string riskit = "&<>\"'";
+    const std::string nimi = "Pörssi " + riskit + " Åke";
+    struct Form {
+        const char* form;
+        const char* header;
+        std::string rows;
+    } forms[] = {
+        {"single", "name;iban;bic;amount;reference;message\r\n",
+         nimi + ";fi21 1234 5600 0007 85;;1 234,50;;Lasku " + riskit + " äö\r\n"
+                "Oy \"Firma\" Ab;DE89 3704 0044 0532 0130 00;deutdeff;0,01;rf18 5390 0754 7034;\r\n"
+                "\"Oy; \"\"Toinen\"\" Ab\";FI2112345600000785;NDEAFIHH;1.234,56;1234561;\r\n"},
+        {"batch", "name;iban;bic;amount;reference;message\r\n",
+         nimi + ";FI21 1234 5600 0007 85;;12.5;;" + riskit + "\r\n" + "B;FI5542345670000081;;999 999 999,99;RF34 1234 561;\r\n"},
+        {"sepa", "name;iban;bic;amount;reference;message;street;town;country;personal_id\r\n",
+         nimi + ";FI21 1234 5600 0007 85;;2500;;Palkka " + riskit + ";Katu " + riskit + " 1;Ääne" + riskit +
+             ";fi;010101A900R\r\n" + "Schmidt;DE89 3704 0044 0532 0130 00;DEUTDEFF;10;RF18539007547034;;;;de;1<2&'\"\r\n" +
+             "C;FI2112345600000785;;1;;;;;;\r\n"},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.form);
+        writeFile(root / "maksut.csv", std::string(f.header) + f.rows);
+        const fs::path out = root / (std::string(f.form) + ".xml");
+        std::vector<std::pair<std::string, std::string>> o = {{"--form", f.form}, {"--debtor-id", "1&2<" + riskit},
+                                                              {"--debtor-name", "Maksaja " + riskit + " Öy"}};
+        if (std::string(f.form) == "sepa") o.emplace_back("--salary", "");
+        Result r = run(args(o, (root / "maksut.csv").string(), out.string()));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        std::string why;
+        EXPECT_TRUE(schemaValid(out, &why)) << why;
+        const std::string xml = readFile(out);
+        EXPECT_NE(xml.find("<Nm>Pörssi &amp;&lt;&gt;&quot;&apos; Åke</Nm>"), std::string::npos) << "UTF-8 by default";
+        EXPECT_NE(xml.find("<BkPtyId>1&amp;2&lt;&amp;&lt;&gt;&quot;&apos;</BkPtyId>"), std::string::npos);
+        EXPECT_EQ(xml.find("<IBAN>fi"), std::string::npos) << "IBANs in capitals";
+        // The payee's bank is named for every payment, Finnish ones too.
+        std::size_t tx = 0, agents = 0;
+        for (std::size_t p = 0; (p = xml.find("<CdtTrfTxInf>", p)) != std::string::npos; ++p) ++tx;
+        for (std::size_t p = 0; (p = xml.find("<CdtrAgt>", p)) != std::string::npos; ++p) ++agents;
+        EXPECT_EQ(agents, tx);
+        if (std::string(f.form) == "single") {
+            EXPECT_NE(xml.find("<Nm>Oy &quot;Firma&quot; Ab</Nm>"), std::string::npos) << "a quote inside a field stays";
+            EXPECT_NE(xml.find("<Nm>Oy; &quot;Toinen&quot; Ab</Nm>"), std::string::npos);
+            EXPECT_NE(xml.find("<CdtrRef>RF18539007547034</CdtrRef>"), std::string::npos) << "no spaces, capitals";
+            EXPECT_NE(xml.find("<InstdAmt Ccy=\"EUR\">1234.50</InstdAmt>"), std::string::npos);
+            EXPECT_NE(xml.find("<InstdAmt Ccy=\"EUR\">1234.56</InstdAmt>"), std::string::npos);
+            EXPECT_NE(xml.find("<BIC>DEUTDEFF</BIC>"), std::string::npos);
+        }
+        if (std::string(f.form) == "sepa") {
+            EXPECT_NE(xml.find("<Ctry>FI</Ctry>"), std::string::npos);
+            EXPECT_NE(xml.find("<Ctry>DE</Ctry>"), std::string::npos);
+            EXPECT_NE(xml.find("<SclSctyNb>1&lt;2&amp;&apos;&quot;</SclSctyNb>"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(SepaCli, FilesFromSpreadsheetsAndTheOlderForm) {
+    const fs::path out = root / "maksut.xml";
+    // A Windows-1252 file with CR line ends only, as some programs still save them.
+    writeFile(root / "maksut.csv", "name;iban;amount;message\r" "P\xF6rssi;FI2112345600000785;5;Kiitos\r"
+                                   "B;FI5542345670000081;6;\r");
+    Result r = run(args({{"--encoding", "windows-1252"}}, (root / "maksut.csv").string(), out.string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string xml = readFile(out);
+    EXPECT_NE(xml.find("<Nm>Pörssi</Nm>"), std::string::npos);
+    EXPECT_NE(xml.find("<NbOfTxs>2</NbOfTxs>"), std::string::npos);
+    fs::remove(out);
+
+    // --legacy: plain letters in the OEM character set, the payee's bank for foreign accounts only.
+    writeFile(root / "maksut.csv", "name;iban;bic;amount\r\nPörssi;FI2112345600000785;;5\r\n"
+                                   "Schmidt;DE89370400440532013000;DEUTDEFF;6\r\n");
+    r = run(args({{"--legacy", ""}}, (root / "maksut.csv").string(), out.string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    xml = readFile(out);
+    EXPECT_NE(xml.find("<Nm>Porssi</Nm>"), std::string::npos);
+    std::size_t agents = 0;
+    for (std::size_t p = 0; (p = xml.find("<CdtrAgt>", p)) != std::string::npos; ++p) ++agents;
+    EXPECT_EQ(agents, 1u);
+    fs::remove(out);
+    // A letter the plain form cannot carry is named rather than turned into "?".
+    writeFile(root / "maksut.csv", "name;iban;amount\r\nKauppa \xE2\x82\xAC;FI2112345600000785;5\r\n");
+    r = run(args({{"--legacy", ""}}, (root / "maksut.csv").string(), out.string()));
+    EXPECT_EQ(r.status, cli::kInvalid);
+    EXPECT_NE(r.err.find("line 2, column name: the character \xE2\x82\xAC has no place in the plain form"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(SepaCli, AFileDrawsItsIdentifiersOnceAndTheyKeepGrowing) {
+    std::string csv = "name;iban;amount\r\n";
+    for (int i = 0; i < 5; ++i) csv += "A" + std::to_string(i) + ";FI2112345600000785;1\r\n";
+    writeFile(root / "maksut.csv", csv);
+    std::set<std::string> ids;
+    for (const char* form : {"single", "batch", "sepa"}) {
+        const fs::path out = root / (std::string(form) + ".xml");
+        Result r = run(args({{"--form", form}}, (root / "maksut.csv").string(), out.string()));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string xml = readFile(out);
+        for (const char* tag : {"<MsgId>", "<PmtInfId>", "<EndToEndId>"})
+            for (std::size_t p = 0; (p = xml.find(tag, p)) != std::string::npos; ++p) {
+                const std::size_t a = p + std::strlen(tag), b = xml.find('<', a);
+                const std::string id = xml.substr(a, b - a);
+                EXPECT_NE(id, "NOTPROVIDED");
+                EXPECT_FALSE(id.empty());
+                // The single form repeats its block identifier as the end-to-end one.
+                if (std::string(form) != "single" || std::string(tag) != "<EndToEndId>") {
+                    EXPECT_TRUE(ids.insert(id).second) << id;
+                }
+            }
+    }
+    // 5 + 6 + 6 payment-information numbers, 3 message numbers, each its own row.
+    EXPECT_EQ(counterRows("sepapmt.oma"), 17u);
+    EXPECT_EQ(counterRows("sepamsg.oma"), 3u);
+}
+
+}  // namespace kr::test
