@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "fixture.hpp"
@@ -84,6 +85,37 @@ TEST_F(Files, ReadingErrors) {
         } catch (const VbError& e) {
             EXPECT_EQ(e.number(), c.number) << c.path;
         }
+    }
+}
+
+}  // namespace kr::test
+
+namespace kr::test {
+
+TEST_F(Files, ASaveKilledHalfwayLeavesNothingBehind) {
+    // A program killed while it saves leaves either the old file or the new one, and no
+    // temporary file that would pile up over the years.
+    const fs::path folder = root / "kansio";
+    fs::create_directories(folder);
+    const std::string target = (folder / "iso.txt").string();
+    const std::string a(16 << 20, 'a'), b(16 << 20, 'b');
+    platform::files::WriteAll(target, a);
+    for (int delay_ms : {1, 5, 20, 60}) {
+        ::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) platform::files::WriteAll(target, b);
+        }
+        ::usleep(static_cast<useconds_t>(delay_ms) * 1000);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"iso.txt"}) << "after " << delay_ms << " ms";
+        const std::string now = readFile(target);
+        EXPECT_TRUE(now == a || now == b) << "a whole version, " << now.size() << " bytes";
     }
 }
 

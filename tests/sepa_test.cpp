@@ -133,6 +133,114 @@ TEST_F(Sepa, TwoProgramsDrawingAtOnceNeverShareANumber) {
     EXPECT_EQ(ids.size(), 2u * kDraws);
 }
 
+TEST_F(Sepa, ProgramsStartingOnAnEmptyFolderAtOnceGetEveryNumberOnce) {
+    // Several programs begin on a brand-new counters folder at the same moment: creating the
+    // file and its table is part of the draw, so no draw fails and no number comes twice.
+    g().gQWProjekti = "MU";
+    const int kRounds = 12, kPrograms = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path folder = root / ("uusi" + std::to_string(round));
+        fs::create_directories(folder);
+        g().gYrityksenHakemisto = folder.string() + "\\";
+        ::fflush(nullptr);
+        std::vector<pid_t> children;
+        for (int c = 0; c < kPrograms; ++c) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ui.useDefaults = true;
+                std::ofstream out((folder / ("ids" + std::to_string(c))).string());
+                {
+                    SepaTunnusvaraus varaus(1, 3);
+                    for (int k = 0; k < 3; ++k) out << SEPA_Tilisiirto_VapaaPmtInfId() << "\n";
+                    out << SEPA_Tilisiirto_VapaaMsgId() << "\n";
+                }
+                out << SEPA_Tilisiirto_VapaaPmtInfId() << "\n" << SEPA_Tilisiirto_VapaaMsgId() << "\n";
+                out.close();
+                ::_exit(out ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        std::set<std::string> ids;
+        for (int c = 0; c < kPrograms; ++c) {
+            std::ifstream in((folder / ("ids" + std::to_string(c))).string());
+            int n = 0;
+            for (std::string id; std::getline(in, id); ++n) {
+                EXPECT_NE(id.find_last_of('-'), id.size() - 1) << "a blank number in round " << round;
+                // The number after the last hyphen, kind by kind (message ids hold the time).
+                const bool msg = std::count(id.begin(), id.end(), '-') == 2 && id.size() > 16;
+                EXPECT_TRUE(ids.insert((msg ? "m" : "p") + id.substr(id.find_last_of('-'))).second)
+                    << "drawn twice in round " << round << ": " << id;
+            }
+            EXPECT_EQ(n, 6) << "round " << round;
+        }
+        EXPECT_EQ(ids.size(), static_cast<std::size_t>(6 * kPrograms));
+    }
+}
+
+TEST_F(Sepa, AReservationHandsOutItsNumbersThenDrawingGoesOn) {
+    g().gQWProjekti = "QP";
+    EXPECT_EQ(SEPA_Tilisiirto_VapaaPmtInfId(), "1--20240827-11000001");
+    {
+        SepaTunnusvaraus varaus(1, 3);
+        // Another program drawing meanwhile gets numbers after the reserved ones.
+        auto d = platform::db::Database::open((root / "yritys" / "sepapmt.oma").string());
+        auto q = d->openQuery("SELECT MAX(PmtInfId) FROM PmtInfId");
+        EXPECT_EQ(q->field(q->columns()[0]), "11000004");
+        EXPECT_EQ(SEPA_Tilisiirto_VapaaMsgId(), "1--20240827084404-10000001");
+        for (const char* n : {"11000002", "11000003", "11000004", "11000005"})
+            EXPECT_EQ(SEPA_Tilisiirto_VapaaPmtInfId(), std::string("1--20240827-") + n);
+    }
+    EXPECT_EQ(SEPA_Tilisiirto_VapaaPmtInfId(), "1--20240827-11000006");
+    {
+        auto d = platform::db::Database::open((root / "yritys" / "sepapmt.oma").string());
+        EXPECT_EQ(d->openTable("PmtInfId")->recordCount(), 6u) << "every number its own row";
+    }
+    // A reservation that cannot be drawn raises and leaves nothing reserved.
+    g().gYrityksenHakemisto = (root / "puuttuu").string() + "\\";
+    EXPECT_THROW(SepaTunnusvaraus(1, 2), VbError);
+    g().gYrityksenHakemisto = (root / "yritys").string() + "\\";
+    EXPECT_EQ(SEPA_Tilisiirto_VapaaMsgId(), "1--20240827084404-10000002");
+}
+
+TEST_F(Sepa, ValuesWrittenUnchangedAreEscapedOnlyWhenTheyMustBe) {
+    g().gSepaUtf8 = "ok";
+    g().gSepaAinaBIC = 1;
+    const std::string path = file("f.xml");
+    {
+        platform::files::OutputFile f(path);
+        SEPA_Tilisiirto_Aloita(f, 2, "Nimi", "1&2", "true");
+        std::string bic = "AB&<CD";
+        SEPA_Tilisiirto_KotimaanMaksuAloita(f, "30.8.2024", "<id>", "FI5542345670000081", "HELSFIHH", 1, bic, "N",
+                                            "FI2112345600000785");
+        SEPA_Tilisiirto_KotimaanVeroViite(f, "RF18 5390 0754 7034", "Vero \"8/2024\" & 'muut'");
+        SEPA_Tilisiirto_KotimaanMaksuLopeta(f);
+        SEPA_Tilisiirto_SepaEraAloita(f, "30.8.2024", "N", "0123456789", "FI5542345670000081", "HELSFIHH", std::nullopt);
+        std::string bic2;
+        SEPA_Tilisiirto_SepaMaksu(f, "", 1, bic2, "N", "", "", "D&E", "FI2112345600000785",
+                                  {.yksityishenkilo = "x", .henkilotunnus = "1<2", .viite = "1234561"});
+        SEPA_Tilisiirto_SepaEraLopeta(f);
+        SEPA_Tilisiirto_Lopeta(f);
+        f.close();
+    }
+    const std::string xml = readFile(path);
+    for (const char* expected :
+         {"<BkPtyId>1&amp;2</BkPtyId>", "<BkPtyId>&lt;id&gt;</BkPtyId>", "<BIC>AB&amp;&lt;CD</BIC>",
+          "<AddtlRmtInf>Vero &quot;8/2024&quot; &amp; &apos;muut&apos;</AddtlRmtInf>", "<Ctry>D&amp;E</Ctry>",
+          "<SclSctyNb>1&lt;2</SclSctyNb>", "<CdtrRef>RF18 5390 0754 7034</CdtrRef>", "<CdtrRef>1234561</CdtrRef>",
+          "<BkPtyId>0123456789</BkPtyId>", "<BIC>HELSFIHH</BIC>"})
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected;
+    // However odd its values, the file is well-formed XML.
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()), 0);
+    }
+}
+
 TEST_F(Sepa, ValueFormats) {
     EXPECT_EQ(SEPA_Tilisiirto_Aikaleima(), "2024-08-27T08:44:04+02:00");
     platform::SetClock(vb::DateTime{vb::DateSerial(2024, 12, 31), 23, 59, 59});
