@@ -1,5 +1,6 @@
 #include "fixture.hpp"
 #include "library/bank/accounts.hpp"
+#include "library/bank/bic.hpp"
 #include "services/errors.hpp"
 
 namespace kr::test {
@@ -56,6 +57,55 @@ TEST_F(Accounts, AccountCheck) {
     };
     for (auto& c : cases) EXPECT_EQ(fe_TarkistaTili(c.account), c.valid) << c.account;
     EXPECT_TRUE(ui.shown.empty());
+}
+
+// The plain form's hyphen stands after the six-digit prefix: the seventh character once the
+// spaces are gone. The machine form drops that character, so anything else there (or a
+// hyphen anywhere else) would lose a character unseen and name another account.
+TEST_F(Accounts, HyphenOnlyWhereThePlainFormPutsIt) {
+    struct Case {
+        const char* text;
+        const char* machine;  // fe_konetili
+        bool valid;           // fe_TarkistaTili
+        const char* iban;     // fe_IBAN, which first removes spaces; fe_BIC finds a bank exactly then
+    } cases[] = {
+        {"123456-785", "12345600000785", true, "FI2112345600000785"},
+        {"1234567-785", "", false, ""},      // the 7 before the hyphen was dropped
+        {"12345-6785", "", false, ""},       // the hyphen one place early
+        {"123456-7-85", "", false, ""},      // a second hyphen
+        {"123456785", "", false, ""},        // no hyphen: the 7 was dropped
+        {"423456-781", "42345670000081", true, "FI5542345670000081"},
+        {"4234567-81", "", false, ""},       // bank group 4: the hyphen after the seventh digit
+        {"42345-6781", "", false, ""},
+        {"500015-2000081", "50001520000081", true, "FI1350001520000081"},
+        {"5000152-000081", "", false, ""},
+        {"888888-1234561", "88888801234561", true, "FI2988888801234561"},
+        {"8888881-234561", "", false, ""},
+        {"123456--785", "", false, ""},
+        {"-123456785", "", false, ""},
+        {"123456785-", "", false, ""},
+        // Spaces are not counted: the hyphen is still the seventh character without them.
+        {"123456 -785", "12345600000785", false, "FI2112345600000785"},
+        {" 123456-785", "12345600000785", false, "FI2112345600000785"},
+        {"123 456-785", "12345600000785", false, "FI2112345600000785"},
+        {"1234567 -785", "", false, ""},
+        {"12345 67-85", "", false, ""},
+        // A machine form and a grouped Finnish IBAN have no hyphen to look for.
+        {"12345600000785", "12345600000785", true, "FI2112345600000785"},
+        {"12345600000785 ", "", false, "FI2112345600000785"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fe_konetili(c.text), c.machine) << c.text;
+        EXPECT_EQ(fe_TarkistaTili(c.text), c.valid) << c.text;
+        EXPECT_EQ(fe_IBAN(c.text, 0), c.iban) << c.text;
+        EXPECT_EQ(fe_BIC(c.text, 0).empty(), std::string(c.iban).empty()) << c.text;
+        if (*c.iban) {
+            EXPECT_EQ(fe_konetili(fe_IBAN(c.text, 1)), std::string(c.iban).substr(4)) << c.text;
+        }
+    }
+    EXPECT_EQ(fe_BIC("1234567-785", 1), "");
+    EXPECT_EQ(fe_BIC("123456-785", 1), "Nordea");
+    EXPECT_TRUE(ui.shown.empty()) << "an account in the wrong form is an answer, not a failure";
 }
 
 TEST_F(Accounts, NullAndTooShortAccountsAreReported) {

@@ -21,9 +21,12 @@ std::string withoutSpaces(std::string_view s) {
     return out;
 }
 
-// The machine form of an account of 9 to 15 characters, built into a small buffer. The
-// character after the prefix (for bank groups 4 and 5 the one after the seventh digit) is
-// the hyphen's place and is dropped unseen. Raises error 5 when too few characters remain.
+// The machine form of an account of 9 to 15 characters, built into a small buffer. Once the
+// spaces are gone, the seventh character is the hyphen's place in the plain form for every
+// bank group (bank groups 4 and 5 keep the eighth, the first digit behind the hyphen, in the
+// head). That character is dropped, so it must be the hyphen and no other may stand anywhere
+// else: a text like 1234567-785 would otherwise lose a digit unseen and pass as another
+// account. Such a text gives the empty form. Raises error 5 when too few characters remain.
 struct Konetili {
     std::array<char, 32> buf{};
     std::size_t len = 0;
@@ -38,6 +41,8 @@ Konetili konetiliLyhyesta(std::string_view t) {
     const bool ryhma45 = n > 0 && (s[0] == '4' || s[0] == '5');
     const std::size_t skip = ryhma45 ? 8 : 7;  // where the tail begins
     if (n < skip) raise(err::InvalidArgument);
+    for (std::size_t i = 0; i < n; ++i)
+        if ((s[i] == '-') != (i == 6)) return {};
     Konetili k;
     for (std::size_t i = 0; i < 6; ++i) k.buf[k.len++] = s[i];
     if (ryhma45) k.buf[k.len++] = s[7];
@@ -212,7 +217,7 @@ std::string fe_IBAN(std::string_view teksti, std::int16_t tila) {
         const std::string w = withoutSpaces(vb::UCase(vb::Trim(teksti)));
         if (!fe_TarkistaTili(w)) return {};
         const std::string m = fe_konetili(w);
-        // A hyphen out of its place survives into the machine form: no IBAN from that.
+        // A checked account has a machine form of digits only; anything else makes no IBAN.
         const int mr = jakojaannos97(m);
         if (m.empty() || mr < 0) return {};
         const int r = (mr * 1000000 + 151800) % 97;
