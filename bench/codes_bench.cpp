@@ -1,6 +1,7 @@
 // Per-call cost of the codes library's routines.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,36 @@ void BM_LaskentaPitkaSumma(benchmark::State& s) {
     });
 }
 BENCHMARK(BM_LaskentaPitkaSumma);
+
+// A whole column pasted into one field: a million terms of every operator, and one group of
+// parentheses per term. The time grows with the length of the text, not with its square.
+std::string miljoonaTermia(bool sulkeet) {
+    const char* termit[] = {"12,35", "7", "0,5", "1 234,5", "3"};
+    const char operaattorit[] = {'+', '*', '-', '/', '+', 'x'};
+    std::string l;
+    l.reserve(10'000'000);
+    for (int i = 0; i < 1'000'000; ++i) {
+        if (i) l += operaattorit[i % 6];
+        if (sulkeet && i % 2 == 0) {
+            l += '(';
+            l += termit[i % 5];
+            l += "+1)";
+        } else {
+            l += termit[i % 5];
+        }
+    }
+    return l;
+}
+
+void BM_LaskentaMiljoonaTermia(benchmark::State& s) {
+    const std::string lauseke = miljoonaTermia(s.range(0) != 0);
+    for (auto _ : s) {
+        std::string kentta = lauseke;
+        benchmark::DoNotOptimize(kr::MatemaattisestiLaskettuQk(kentta));
+    }
+    s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * static_cast<std::int64_t>(lauseke.size()));
+}
+BENCHMARK(BM_LaskentaMiljoonaTermia)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace identity_bench
 

@@ -1,9 +1,16 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <set>
+#include <string_view>
 
 #include "fixture.hpp"
 #include "library/codes/expression.hpp"
 #include "library/codes/identity.hpp"
 #include "platform/services.hpp"
+#include "services/errors.hpp"
+#include "services/globals.hpp"
 #include "text/vb.hpp"
 
 namespace kr::test {
@@ -498,6 +505,121 @@ TEST_F(Expression, AnyTextIsTaken) {
         EXPECT_TRUE(s == "0" || s.find(',') != std::string::npos) << t.substr(0, 20) << ": " << s;
     }
     EXPECT_TRUE(ui.shown.empty());
+}
+
+// The evaluator as its description reads: the whole working text is rewritten, one operator
+// at a time, its result written back as the general number format writes it (15 significant
+// digits, in full) and read again from the text.
+namespace kirjaimellinen {
+
+std::string yleinen(double v) {
+    if (!std::isfinite(v)) raise(err::Overflow);
+    if (v == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));  // d.dddddddddddddde+XX
+    std::string numerot = std::string(1, buf[0]) + std::string(buf + 2, 14);
+    const int piste = std::atoi(buf + 17) + 1;
+    while (numerot.size() > 1 && numerot.back() == '0') numerot.pop_back();
+    std::string s = v < 0 ? "-" : "";
+    const int n = static_cast<int>(numerot.size());
+    if (piste <= 0) s += "0" + std::string(1, vb::locale().decimal) + std::string(-piste, '0') + numerot;
+    else if (piste >= n) s += numerot + std::string(piste - n, '0');
+    else s += numerot.substr(0, piste) + vb::locale().decimal + numerot.substr(piste);
+    return s;
+}
+
+double laske(char op, double a, double b) {
+    if (op == '/' && b == 0) raise(err::DivisionByZero);
+    const double r = op == '*' ? a * b : op == '/' ? a / b : op == '#' ? a - b : a + b;
+    if (!std::isfinite(r)) raise(err::Overflow);
+    return r;
+}
+
+bool operaattori(char c) { return c == '*' || c == '/' || c == '+' || c == '#'; }
+bool sulkuraja(char c) { return std::string_view("+-*/xX#_").find(c) != std::string_view::npos; }
+
+double ilmanSulkeita(const std::string& lauseke) {
+    std::string w = "_" + lauseke + "_";
+    if (const auto p = w.find("--"); p != std::string::npos) w.replace(p, 2, "+");
+    std::string t;
+    for (char c : w) {
+        if (c == 'x' || c == 'X') c = '*';
+        const auto v = t.find_last_not_of(' ');
+        const char edellinen = v == std::string::npos ? '\0' : t[v];
+        if (c == '-' && edellinen == '-') {
+            t.erase(v, 1);
+            continue;
+        }
+        if (c == '-' && !operaattori(edellinen)) c = '#';
+        if (c == '+' && (operaattori(edellinen) || edellinen == '-')) continue;
+        t += c;
+    }
+    for (const std::string lajit : {"*/", "#", "+"}) {
+        for (std::size_t p; (p = t.find_first_of(lajit, 1)) != std::string::npos;) {
+            const std::size_t a = t.find_last_of("_+#*/", p - 1) + 1;
+            const std::size_t b = t.find_first_of("_+#*/", p + 1);
+            const double x = vb::YleisVal(t.substr(a, p - a)), y = vb::YleisVal(t.substr(p + 1, b - p - 1));
+            t.replace(a, b - a, yleinen(laske(t[p], x, y)));
+        }
+    }
+    return vb::YleisVal(t.substr(1, t.size() - 2));
+}
+
+// Groups innermost first: the first ")" and the last "(" before it (or the start); a "("
+// never closed closes at the end.
+double arvo(std::string e) {
+    for (;;) {
+        const auto kiinni = e.find(')');
+        const auto auki = kiinni == std::string::npos ? e.rfind('(') : e.rfind('(', kiinni);
+        if (kiinni == std::string::npos && auki == std::string::npos) return ilmanSulkeita(e);
+        const std::size_t alku = auki == std::string::npos ? 0 : auki;
+        const std::size_t sisalla = auki == std::string::npos ? 0 : auki + 1;
+        const std::size_t loppu = kiinni == std::string::npos ? e.size() : kiinni + 1;
+        const std::size_t sisaltoLoppu = kiinni == std::string::npos ? e.size() : kiinni;
+        std::string arvo = yleinen(ilmanSulkeita(e.substr(sisalla, sisaltoLoppu - sisalla)));
+        std::size_t i = alku;
+        while (i > 0 && e[i - 1] == ' ') --i;
+        if (i > 0 && !sulkuraja(e[i - 1]) && e[i - 1] != '(') arvo = "*" + arvo;
+        std::size_t j = loppu;
+        while (j < e.size() && e[j] == ' ') ++j;
+        if (j < e.size() && !sulkuraja(e[j]) && e[j] != ')') arvo += "*";
+        e.replace(alku, loppu - alku, arvo);
+    }
+}
+
+std::string tulos(std::string lauseke) {
+    if (!lauseke.empty() && lauseke[0] == '=') lauseke.erase(0, 1);
+    try {
+        return vb::Format(arvo(lauseke), g().gQWProjekti == "QK" ? "0.00" : "### ### ##0.00######################");
+    } catch (const VbError& e) {
+        return e.number() == err::DivisionByZero || e.number() == err::Overflow ? "0" : "(report)";
+    }
+}
+
+}  // namespace kirjaimellinen
+
+TEST_F(Expression, SameResultsAsRewritingTheWholeText) {
+    int raportit = 0;
+    const PulmanVastaanottaja ennen = asetaPulmanVastaanottaja([&](const PulmaRaportti&) { ++raportit; });
+    std::mt19937 rng(4711);
+    // Digits most often; every operator, sign, mark and grouping character, and the characters
+    // that end or change a number (letters, exponent, hexadecimal, "_", "#").
+    const std::vector<std::string> palat = {"0", "1", "2", "3", "5", "7", "9", "12", "250", "0,5", "1.5", ",",
+                                            ".", " ", "  ", "+", "-", "--", "*", "/", "x", "X", "(", ")", "_",
+                                            "#", "=", "a", "E", "E3", "&H1F", "1E300", "1E-300", "0,1"};
+    for (int kierros = 0; kierros < 30000; ++kierros) {
+        std::string lauseke;
+        const int n = kierros % 100 == 0 ? 300 : static_cast<int>(rng() % 16);
+        for (int k = 0; k < n; ++k) lauseke += palat[rng() % palat.size()];
+        g().gQWProjekti = kierros % 3 == 0 ? "QK" : "";
+        vb::locale().decimal = kierros % 5 == 0 ? '.' : ',';
+        const int raportitEnnen = raportit;
+        std::string kentta = lauseke;
+        std::string saatu = MatemaattisestiLaskettuQk(kentta);
+        if (raportit != raportitEnnen) saatu = "(report)";
+        ASSERT_EQ(saatu, kirjaimellinen::tulos(lauseke)) << "[" << lauseke << "]";
+    }
+    asetaPulmanVastaanottaja(ennen);
 }
 
 // The number reader and the number patterns the evaluator stands on.
