@@ -1,8 +1,12 @@
 // The credit-transfer file: one identifier draw (a durable transaction on the counter file),
-// and whole files of 10 000 payments in each block form.
+// and whole files of 10 000 payments in each block form, drawing their identifiers one at a
+// time or all ahead in one transaction. The counters live in KUVERO_BENCH_DIR when it is set
+// (a folder on a real disk: durable transactions cost what the disk's flushes cost there).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "library/bank/sepa_blocks.hpp"
@@ -15,7 +19,8 @@ namespace fs = std::filesystem;
 
 fs::path kansio() {
     static const fs::path p = [] {
-        fs::path d = fs::temp_directory_path() / "kuvero-sepa-bench";
+        const char* env = std::getenv("KUVERO_BENCH_DIR");
+        fs::path d = (env && *env ? fs::path(env) : fs::temp_directory_path()) / "kuvero-sepa-bench";
         fs::remove_all(d);
         fs::create_directories(d);
         kr::g().gYrityksenHakemisto = d.string() + "/";
@@ -33,12 +38,16 @@ void BM_TunnuksenNosto(benchmark::State& state) {
 }
 BENCHMARK(BM_TunnuksenNosto)->Unit(benchmark::kMillisecond);
 
-// Arg: 0 one transaction per block, 1 domestic batch, 2 SEPA batch.
+// Args: the form (0 one transaction per block, 1 domestic batch, 2 SEPA batch), and whether the
+// identifiers are drawn ahead (1) or one at a time (0).
 void BM_Tiedosto10000Maksua(benchmark::State& state) {
     const fs::path path = kansio() / "maksut.xml";
     const int form = static_cast<int>(state.range(0));
     const int n = 10000;
+    const bool ahead = state.range(1) != 0;
     for (auto _ : state) {
+        std::optional<kr::SepaTunnusvaraus> varaus;
+        if (ahead) varaus.emplace(1, form == 0 ? n : n + 1);
         kr::OutputFile f(path.string());
         kr::SEPA_Tilisiirto_Aloita(f, n, "Maksaja Oy", "0123456789", "true");
         if (form == 1) kr::SEPA_Tilisiirto_KotimaanMaksuAloitaEra(f, "30.8.2024", "0123456789", "FI5542345670000081", "HELSFIHH");
@@ -66,6 +75,10 @@ void BM_Tiedosto10000Maksua(benchmark::State& state) {
     }
     state.counters["payments/s"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Tiedosto10000Maksua)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Tiedosto10000Maksua)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"form", "ahead"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
