@@ -454,6 +454,12 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
         std::error_code ec;
         if (!target.empty() && fs::is_directory(target, ec))
             return fail(err, o["-o"] + " is a folder: -o names the file to write", kInvalid);
+        // A file that could not be handed over would use up its identifiers for nothing.
+        const fs::path folder = target.empty() ? fs::path() : fs::absolute(target).parent_path();
+        if (!target.empty() && !fs::is_directory(folder, ec))
+            return fail(err, "-o: the folder " + folder.string() + " does not exist", kInvalid);
+        if (!target.empty() && ::access(folder.c_str(), W_OK) != 0)
+            return fail(err, "-o: the folder " + folder.string() + " cannot be written", kInvalid);
     }
     const std::string kansio = o.count("--counters") ? o["--counters"] : ".";
     {

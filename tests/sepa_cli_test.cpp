@@ -173,9 +173,14 @@ TEST_F(SepaCli, EveryBadRowOrOptionStopsTheFile) {
 TEST_F(SepaCli, CountersThatCannotBeDrawnWriteNoFile) {
     writeFile(root / "maksut.csv", "name;iban;amount\r\nA;FI2112345600000785;1\r\n");
     const fs::path out = root / "maksut.xml";
+    // An output folder that does not exist is found before any identifier is used up.
+    Result r = run(args({}, (root / "maksut.csv").string(), (root / "puuttuu" / "x.xml").string()));
+    EXPECT_EQ(r.status, cli::kInvalid);
+    EXPECT_NE(r.err.find("-o: the folder " + (root / "puuttuu").string() + " does not exist"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(root / "laskurit" / "sepamsg.oma"));
     // A counter file that is not a database.
     writeFile(root / "laskurit" / "sepamsg.oma", "tämä ei ole tietokanta, vaan tekstiä\r\n");
-    Result r = run(args({}, (root / "maksut.csv").string(), out.string()));
+    r = run(args({}, (root / "maksut.csv").string(), out.string()));
     EXPECT_EQ(r.status, cli::kInvalid);
     EXPECT_NE(r.err.find("no file was written"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out));
