@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/amount.hpp"
 #include "library/bank/accounts.hpp"
 #include "library/bank/bic.hpp"
 #include "library/bank/countries.hpp"
@@ -23,30 +24,70 @@
 #include "library/codes/references.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/services.hpp"
+#include "services/errors.hpp"
 #include "services/globals.hpp"
 #include "text/ansi.hpp"
+#include "text/error.hpp"
 #include "text/vb.hpp"
 
 namespace kr::cli {
 namespace {
 
-// Dialogs take their default answers (no terminal is asked); a problem report goes to
-// standard error instead of a window.
+// Dialogs take their default answers (no terminal is asked). A message box a routine shows
+// (a warning about its input) goes to standard error as one line and is counted, so that the
+// call's answer counts as invalid; a problem dialog (only where no receiver takes the reports)
+// goes to standard error too.
 class CliBackend : public platform::HeadlessBackend {
 public:
-    explicit CliBackend(std::FILE* err) : err_(err) { useDefaults = true; }
+    CliBackend() { useDefaults = true; }
+    void setErr(std::FILE* err) { err_ = err; }
+    // The input line in batch mode (0 for one value): each message names it.
+    std::size_t line = 0;
+    int warnings = 0;
+
     void showForm(platform::Form& f, bool modal) override {
-        if (modal && f.name() == "frmPulma") {
-            std::string text = text::ansiToUtf8(f.ctl("lblPulma").caption());
-            std::replace(text.begin(), text.end(), '\r', ' ');
-            std::replace(text.begin(), text.end(), '\n', ' ');
-            std::fprintf(err_, "kuvero: %s\n", text.c_str());
-        }
+        if (modal && f.name() == "frmPulma") say(text::ansiToUtf8(f.ctl("lblPulma").caption()), " ");
         HeadlessBackend::showForm(f, modal);
+        shown.clear();
+    }
+    int msgBox(const std::string& prompt, int buttons, const std::string& title) override {
+        ++warnings;
+        say(text::ansiToUtf8(prompt));
+        const int answer = HeadlessBackend::msgBox(prompt, buttons, title);
+        shown.clear();  // nothing reads them back here; a long batch must not pile them up
+        return answer;
+    }
+
+    // One line on standard error; the UTF-8 text's own line breaks become the separator.
+    void say(std::string_view utf8, const char* separator = ": ") {
+        std::string text;
+        bool breakPending = false;
+        for (char c : utf8) {
+            if (c == '\r' || c == '\n') {
+                breakPending = !text.empty();
+                continue;
+            }
+            if (breakPending) text += separator;
+            breakPending = false;
+            text += c;
+        }
+        if (line > 0) std::fprintf(err_, "kuvero: line %zu: %s\n", line, text.c_str());
+        else std::fprintf(err_, "kuvero: %s\n", text.c_str());
     }
 
 private:
-    std::FILE* err_;
+    std::FILE* err_ = stderr;
+};
+
+CliBackend& backend() {
+    static CliBackend b;
+    return b;
+}
+
+// A command refuses an input the routine would answer wrongly: the reason goes to standard
+// error and the line counts as invalid.
+struct Refusal {
+    std::string reason;
 };
 
 enum class Kind { Check, Produce, Message };
@@ -71,6 +112,8 @@ struct Command {
     int inputs;
     Kind kind;
     std::function<std::string(Inputs&, const Options&)> run;
+    // For a message command: the answer when the routine reported its input as unusable.
+    const char* unusable = "invalid input";
 };
 
 std::string bool_(bool b) { return b ? "true" : "false"; }
@@ -91,6 +134,43 @@ bool weekdayRule(std::string_view r) {
     for (const char* d : {"ma", "ti", "ke", "to", "pe", "la", "su"})
         if (r.substr(0, 2) == d) return true;
     return false;
+}
+
+std::string withoutSpaces(std::string_view t) {
+    std::string s;
+    for (char c : t)
+        if (c != ' ') s += c;
+    return s;
+}
+
+// The barcode must carry the reference given. The library keeps the rightmost characters of a
+// reference longer than its field; version 5 writes no reference at all for one it cannot put
+// in RF form or whose base has letters, and for no reference it writes the check digits of an
+// empty base. Each would be a barcode that pays another reference, so such a reference is
+// refused.
+void mahtuukoViite(const std::string& versio, const std::string& viite) {
+    const std::string ilman = withoutSpaces(viite);
+    if (versio == "4") {
+        const std::string fi = rf_FIviitteena(ilman);
+        if (fi.size() > 20)
+            throw Refusal{"the reference has " + std::to_string(fi.size()) +
+                          " characters in its Finnish form; a version 4 barcode holds 20"};
+    } else if (versio == "5") {
+        if (ilman.empty()) throw Refusal{"a version 5 barcode needs an RF reference"};
+        std::string v = viite;
+        const std::string rf = withoutSpaces(rf_RFviitteena(v));
+        const std::string_view tarkisteJaPerus = std::string_view(rf).substr(std::min<std::size_t>(2, rf.size()));
+        if (tarkisteJaPerus.size() < 3 ||
+            tarkisteJaPerus.find_first_not_of("0123456789") != std::string_view::npos)
+            throw Refusal{"a version 5 barcode holds an RF reference of digits only; this reference cannot be "
+                          "written in it"};
+        if (tarkisteJaPerus.size() - 2 > 21)
+            throw Refusal{"the RF reference has " + std::to_string(tarkisteJaPerus.size() - 2) +
+                          " digits after its check digits; a version 5 barcode holds 21"};
+    } else if (ilman.size() > 20) {
+        throw Refusal{"the reference has " + std::to_string(ilman.size()) +
+                      " characters; a version 2 barcode holds 20"};
+    }
 }
 
 const std::vector<Command>& commands() {
@@ -164,28 +244,47 @@ const std::vector<Command>& commands() {
          }},
         {"barcode", "barcode --version 4|5|2 [--pattern] ACCOUNT REFERENCE AMOUNT DUE-DATE",
          "The Finnish bank barcode: its 54 digits, or with --pattern its Code 128 modules. The account is an IBAN "
-         "for versions 4 and 5 and a domestic account for version 2; the amount takes \",\" or \".\"; the due date "
-         "is d.m.yyyy.",
+         "for versions 4 and 5 and a domestic account for version 2. The reference must fit the barcode whole: "
+         "version 4 holds a Finnish reference of up to 20 digits (an RF reference is turned into one), version 5 "
+         "an RF reference of up to 21 digits after its check digits (a Finnish reference is turned into one), "
+         "version 2 up to 20 characters; a longer one is refused, and so is a missing reference or an RF "
+         "reference with letters for version 5. The amount is digits with \",\" or \".\" and at most two "
+         "decimals, thousands grouped by spaces (1 234,56; when both marks occur the last is the decimal mark: "
+         "1.234,56 and 1,234.56); 0 and amounts of a million or more are written as no amount. The due date is "
+         "d.m.yyyy, empty for none; a text that is no date is refused.",
          {"--pattern"}, {"--version"}, 4, Kind::Produce,
          [](Inputs& i, const Options& o) -> std::string {
-             const auto summa = lueSumma(i[2]);
-             if (!summa) return {};
+             std::string syy;
+             const auto sentit = lueSentit(text::ansiToUtf8(i[2]), &syy);
+             if (!sentit) throw Refusal{syy};
+             const double summa = static_cast<double>(*sentit) / 100.0;
              const std::string v = o.get("--version");
+             mahtuukoViite(v, i[1]);
+             // The library writes a due date it cannot read as none at all.
+             if (!i[3].empty() && !vb::ReadDate(i[3])) throw Refusal{"the due date is not a date d.m.yyyy"};
              std::string merkit;
-             if (v == "4") merkit = fe_Pankkiviivakoodi4(i[0], i[1], *summa, i[3]);
-             else if (v == "5") merkit = fe_Pankkiviivakoodi5(i[0], i[1], *summa, i[3], 1);
-             else merkit = fe_Pankkiviivakoodi2(i[0], i[1], *summa, i[3]);
+             if (v == "4") merkit = fe_Pankkiviivakoodi4(i[0], i[1], summa, i[3]);
+             else if (v == "5") merkit = fe_Pankkiviivakoodi5(i[0], i[1], summa, i[3], 1);
+             else merkit = fe_Pankkiviivakoodi2(i[0], i[1], summa, i[3]);
              if (merkit.empty()) return {};
              return o.has("--pattern") ? fe_Code128Kuvio(merkit) : digitsOfCode128C(merkit);
          }},
-        {"bankday", "bankday DATE", "Why the date (d.m.yyyy) is no banking day; empty for a banking day.", {}, {}, 1,
-         Kind::Message, [](Inputs& i, const Options&) { return SEPA_PankkipaivattomyydenSyy(i[0]); }},
+        {"bankday", "bankday DATE",
+         "Why the date (d.m.yyyy) is no banking day in Finland; empty for a banking day, \"not a date\" for a "
+         "text that is no date.",
+         {}, {}, 1, Kind::Message, [](Inputs& i, const Options&) { return SEPA_PankkipaivattomyydenSyy(i[0]); },
+         "not a date"},
         {"calc", "calc [--qk] EXPRESSION",
          "The value of a calculation typed into a numeric field, such as =12,50*3+4; --qk formats it as the "
-         "bookkeeping program does.",
+         "bookkeeping program does. An expression that begins with \"--\" follows a \"--\" of its own: "
+         "kuvero calc -- --5.",
          {"--qk"}, {}, 1, Kind::Produce, [](Inputs& i, const Options&) { return MatemaattisestiLaskettuQk(i[0]); }},
         {"deadline", "deadline [--today d.m.yyyy] RULE",
-         "The due date of a deadline rule, such as 15.+1.+0, nyt+14 or pe2 (the even-week Friday).", {}, {"--today"},
+         "The due date of a deadline rule: 15.kk+1.vv (the 15th of next month), 31.kk.vv (the last day of this "
+         "month), nyt+14 (in two weeks) or pe2 (the next Friday of an even week). A month field that is a number "
+         "alone is that month: 15.+1.+0 is the 15th of January. A rule the routine warns about (its warning goes "
+         "to standard error) has no due date.",
+         {}, {"--today"},
          1, Kind::Produce, [](Inputs& i, const Options&) -> std::string {
              const vb::DateTime nyt = platform::Now();
              if (weekdayRule(i[0])) {
@@ -211,9 +310,14 @@ void printHelp(std::FILE* out) {
                  "Usage: kuvero COMMAND [OPTIONS] INPUT...\n"
                  "       kuvero COMMAND [OPTIONS] -     (one input per line from standard input; inputs of a\n"
                  "                                      command that takes several are separated by tabs)\n\n"
+                 "Options may stand anywhere; \"--\" ends them, so that an input may begin with \"--\".\n"
                  "Texts are UTF-8. Each input gives exactly one output line (an empty result is an empty line).\n"
-                 "Exit status: 0 when every result is valid or produced, 1 when some input was invalid or gave an\n"
-                 "empty result, 2 for a usage error.\n\nCommands:\n");
+                 "An input a routine cannot use gives its command's answer for no result (an empty line, false,\n"
+                 "or a message such as \"not a date\"); a routine's warning, and the reason why an input is\n"
+                 "refused, go to standard error (in batch mode after \"line N: \"). Invalid input is an answer,\n"
+                 "never an entry of the error log.\n"
+                 "Exit status: 0 when every result is valid or produced, 1 when some input was invalid, was\n"
+                 "warned about or gave an empty result, 2 for a usage error.\n\nCommands:\n");
     for (const Command& c : commands()) std::fprintf(out, "  %s\n", c.usage);
     std::fprintf(out, "  %s\n\n'kuvero COMMAND --help' explains one command.\n", kSepaUsage);
 }
@@ -302,6 +406,18 @@ private:
     bool eof_ = false;
 };
 
+// Installs a receiver of the routines' reports for as long as it lives.
+class ReceiverScope {
+public:
+    explicit ReceiverScope(PulmanVastaanottaja r) : previous_(asetaPulmanVastaanottaja(std::move(r))) {}
+    ~ReceiverScope() { asetaPulmanVastaanottaja(std::move(previous_)); }
+    ReceiverScope(const ReceiverScope&) = delete;
+    ReceiverScope& operator=(const ReceiverScope&) = delete;
+
+private:
+    PulmanVastaanottaja previous_;
+};
+
 int runCommand(const Command& c, const std::vector<std::string>& args, std::size_t from, int inFd, std::FILE* out,
                std::FILE* err) {
     Options o;
@@ -311,6 +427,11 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
         if (a == "--help" || a == "-h") {
             std::fprintf(out, "Usage: kuvero %s\n\n%s\n", c.usage, c.help);
             return kOk;
+        }
+        if (a == "--") {
+            // The end of the options: what follows is input, even when it begins with "-".
+            positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(k) + 1, args.end());
+            break;
         }
         if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             if (std::find_if(c.flags.begin(), c.flags.end(), [&](const char* f) { return a == f; }) != c.flags.end()) {
@@ -338,13 +459,41 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
         platform::SetClock(vb::DateTime{*d, 12, 0, 0});
     }
 
+    // A routine that traps a failure reports it; here the input was unusable, which is the
+    // command's ordinary answer, not a program error: no problem dialog, no error-log entry.
+    int reports = 0;
+    const ReceiverScope receiver([&reports](const PulmaRaportti&) { ++reports; });
+    CliBackend& ui = backend();
+    ui.line = 0;
+
     Output output(out);
     bool allValid = true;
     Inputs inputs(static_cast<std::size_t>(c.inputs));
     auto one = [&](std::string_view* fields) {
         for (int k = 0; k < c.inputs; ++k) toAnsi(fields[k], inputs[static_cast<std::size_t>(k)]);
-        const std::string r = c.run(inputs, o);
-        allValid = allValid && valid(c.kind, r);
+        const int reportsBefore = reports, warningsBefore = ui.warnings;
+        std::string r;
+        bool refused = false;
+        try {
+            r = c.run(inputs, o);
+        } catch (const Refusal& x) {
+            ui.say(x.reason);
+            refused = true;
+        } catch (...) {
+            // A routine without a trap of its own (the bank barcode's) lets its error through
+            // to its caller, which is here.
+            const VbError e = toVbError(std::current_exception());
+            ui.say(text::ansiToUtf8(e.description()) + " (virhe " + std::to_string(e.number()) + ")");
+            refused = true;
+        }
+        // An input the routine reported or warned about has no result, whatever text the
+        // routine returned after it.
+        if (refused || reports != reportsBefore || ui.warnings != warningsBefore) {
+            r = c.kind == Kind::Check ? "false" : c.kind == Kind::Message ? c.unusable : "";
+            allValid = false;
+        } else {
+            allValid = allValid && valid(c.kind, r);
+        }
         output.line(r);
     };
 
@@ -352,7 +501,7 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
         LineReader reader(inFd);
         std::string_view line;
         std::vector<std::string_view> fields(static_cast<std::size_t>(c.inputs));
-        while (reader.next(line)) {
+        for (ui.line = 1; reader.next(line); ++ui.line) {
             // A line's inputs are separated by tabs; missing ones are empty.
             std::size_t start = 0;
             for (int k = 0; k < c.inputs; ++k) {
@@ -377,22 +526,11 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
 
 int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, std::FILE* out, std::FILE* err);
 
-std::optional<double> lueSumma(std::string_view s) {
-    std::string t;
-    for (char c : s) {
-        if (c == ' ') continue;
-        t += c == ',' ? '.' : c;
-    }
-    if (t.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 int run(const std::vector<std::string>& args, int inFd, std::FILE* out, std::FILE* err) {
-    static CliBackend backend(err);
-    platform::Runtime::get().setBackend(&backend);
+    CliBackend& ui = backend();
+    ui.setErr(err);
+    ui.line = 0;
+    platform::Runtime::get().setBackend(&ui);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printHelp(out);
         return args.empty() ? kUsage : kOk;

@@ -18,8 +18,4 @@ inline constexpr int kUsage = 2;       // a usage error (one line on standard er
 // input descriptor; results go to out, messages to err.
 int run(const std::vector<std::string>& args, int inFd, std::FILE* out, std::FILE* err);
 
-// An amount as the family types it: "," or "." as the decimal mark, spaces ignored; nothing
-// for a text that is not wholly a number.
-std::optional<double> lueSumma(std::string_view text);
-
 }  // namespace kr::cli
