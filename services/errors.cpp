@@ -134,6 +134,13 @@ void se_Pulma(std::int32_t site, std::string_view module, std::string_view routi
 
 void normaaliOsoitin() { pf::SetPointer(pf::Pointer::Normal); }
 
+void ilmoitaVirhe(std::int32_t site, std::string_view module, std::string_view routine, std::int32_t number,
+                  bool normaaliOsoitinEnsin) {
+    if (normaaliOsoitinEnsin) normaaliOsoitin();
+    setCurrentError(number, standardDescription(number));
+    se_Pulma(site, module, routine);
+}
+
 void se_NaytaVirhe(const std::string& title) {
     pf::MsgBox("Virhe:" + vb::CStr(std::int64_t{currentError().number}) + LF + currentError().description,
                pf::mb::Exclamation, title);

@@ -36,10 +36,23 @@ std::string fe_VirheraportinOtsake();
 
 // The trap of a routine: runs body; on any error makes it the current error, reports it
 // with the routine's site, module and name, and returns fallback.
+// Sets the mouse pointer back to normal (the hourglass must not outlive a failure).
+void normaaliOsoitin();
+
+// Reports an error a routine found itself, as its trap would have reported it had the error
+// been raised: the number's standard description becomes the current error. Ordinary bad input
+// reported this way costs no exception.
+void ilmoitaVirhe(std::int32_t site, std::string_view module, std::string_view routine, std::int32_t number,
+                  bool normaaliOsoitinEnsin);
+
 template <class R, class F>
 R trapped(std::int32_t site, std::string_view module, std::string_view routine, R fallback, F&& body) {
     try {
         return body();
+    } catch (const VbError& e) {
+        setCurrentError(e.number(), e.description());
+        se_Pulma(site, module, routine);
+        return fallback;
     } catch (...) {
         VbError e = toVbError(std::current_exception());
         setCurrentError(e.number(), e.description());
@@ -52,6 +65,9 @@ template <class F>
 void trapped(std::int32_t site, std::string_view module, std::string_view routine, F&& body) {
     try {
         body();
+    } catch (const VbError& e) {
+        setCurrentError(e.number(), e.description());
+        se_Pulma(site, module, routine);
     } catch (...) {
         VbError e = toVbError(std::current_exception());
         setCurrentError(e.number(), e.description());
@@ -59,14 +75,16 @@ void trapped(std::int32_t site, std::string_view module, std::string_view routin
     }
 }
 
-// Sets the mouse pointer back to normal (the hourglass must not outlive a failure).
-void normaaliOsoitin();
-
 // The trap of a routine that sets the mouse pointer back to normal before it reports.
 template <class R, class F>
 R trappedNormalPointer(std::int32_t site, std::string_view module, std::string_view routine, R fallback, F&& body) {
     try {
         return body();
+    } catch (const VbError& e) {
+        normaaliOsoitin();
+        setCurrentError(e.number(), e.description());
+        se_Pulma(site, module, routine);
+        return fallback;
     } catch (...) {
         VbError e = toVbError(std::current_exception());
         normaaliOsoitin();

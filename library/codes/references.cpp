@@ -42,12 +42,14 @@ std::string tarkiste(std::string_view pohja) {
 // is the same as reading the number nine digits at a time. Capital letters count as 10..35;
 // anything else (a lower-case letter, a sign, a tab) cannot be read as a number and is a type
 // mismatch, reported by the caller's trap.
+// Gives -1 for such a text, so that the callers report it without raising: bad references
+// are everyday input and cost no more than good ones.
 int rfTarkiste(std::string_view viite) {
     unsigned r = 0;
     for (char c : viite) {
         if (onNumero(c)) r = (r * 10 + static_cast<unsigned>(c - '0')) % 97;
         else if (c >= 'A' && c <= 'Z') r = (r * 100 + static_cast<unsigned>(c - 'A' + 10)) % 97;
-        else raise(err::TypeMismatch);
+        else return -1;
     }
     for (char c : std::string_view("271500")) r = (r * 10 + static_cast<unsigned>(c - '0')) % 97;
     return 98 - static_cast<int>(r);
@@ -81,6 +83,10 @@ std::string rf_RFviiteFIviitteesta(std::string& viite) {
     return trappedNormalPointer(9535, "SEPA", "rf_RFviiteFIviitteesta", std::string(), [&] {
         poistaValit(viite);
         const int k = rfTarkiste(viite);
+        if (k < 0) {
+            ilmoitaVirhe(9535, "SEPA", "rf_RFviiteFIviitteesta", err::TypeMismatch, true);
+            return std::string();
+        }
         std::string rf;
         rf.reserve(viite.size() + 4);
         rf += "RF";
@@ -99,6 +105,10 @@ bool rf_OnkoRFviiteOK(std::string& viite) {
         if (viite.size() < 5) return false;
         // The check number first: an unreadable tail is reported whatever the prefix.
         const int k = rfTarkiste(std::string_view(viite).substr(4));
+        if (k < 0) {
+            ilmoitaVirhe(9535, "SEPA", "rf_RFviiteFIviitteesta", err::TypeMismatch, true);
+            return false;
+        }
         return viite[0] == 'R' && viite[1] == 'F' && viite[2] == '0' + k / 10 && viite[3] == '0' + k % 10;
     });
 }
