@@ -6,7 +6,7 @@
 
 #include "cli/kuvero_cli.hpp"
 #include "services/errors.hpp"
-#include "fixture.hpp"
+#include "cli_fixture.hpp"
 
 #ifndef KUVERO_SEPA_SCHEMA
 #define KUVERO_SEPA_SCHEMA ""
@@ -14,34 +14,7 @@
 
 namespace kr::test {
 
-class Cli : public SystemTest {
-protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
-    // Runs the tool as a script would, with the given standard input.
-    Result run(std::vector<std::string> args, const std::string& input = {}) {
-        writeFile(root / "stdin.txt", input);
-        const int in = ::open((root / "stdin.txt").c_str(), O_RDONLY);
-        std::FILE* out = std::tmpfile();
-        std::FILE* err = std::tmpfile();
-        Result r{cli::run(args, in, out, err), slurp(out), slurp(err)};
-        ::close(in);
-        std::fclose(out);
-        std::fclose(err);
-        platform::Runtime::get().setBackend(&ui);
-        return r;
-    }
-    static std::string slurp(std::FILE* f) {
-        std::fflush(f);
-        std::rewind(f);
-        std::string s;
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-        return s;
-    }
-};
+using Cli = CliTest;
 
 TEST_F(Cli, OneValue) {
     struct Case {
