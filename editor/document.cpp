@@ -17,19 +17,6 @@ std::string suodatinNimi(std::string_view extension) {
     return std::string(extension) + "-tiedostot";
 }
 
-void kirjoitaTeksti(std::string_view path, std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() + 2);
-    bytes.append(text);
-    bytes.append("\r\n");
-    platform::files::WriteAll(path, bytes);
-}
-
-std::string lueTeksti(std::string_view path) {
-    std::string bytes = platform::files::ReadAll(path);
-    // The text box ends its text at a zero byte.
-    if (auto z = bytes.find('\0'); z != std::string::npos) bytes.resize(z);
-    return bytes;
-}
+std::string lueTeksti(std::string_view path) { return platform::files::ReadOrdinaryFile(path); }
 
 }  // namespace kr::editor

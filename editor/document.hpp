@@ -1,5 +1,5 @@
 #pragma once
-// Document files: the filter name of an extension and writing a document.
+// Document files: the filter name of an extension, reading a document and its final line break.
 #include <string>
 #include <string_view>
 
@@ -7,9 +7,10 @@ namespace kr::editor {
 
 // The filter name the open and save dialogs show for an extension.
 std::string suodatinNimi(std::string_view extension);
-// Writes the text followed by CR LF, replacing the file only once the whole text is written.
-void kirjoitaTeksti(std::string_view path, std::string_view text);
-// The bytes of a document as the text box holds them: everything before the first zero byte.
+// What a save writes after the text.
+inline constexpr std::string_view kTallennuksenLoppu = "\r\n";
+// The bytes of a document, every one of them (a zero byte too). Only an ordinary file is
+// read: a pipe or a device is refused at once, never waited on.
 std::string lueTeksti(std::string_view path);
 
 }  // namespace kr::editor

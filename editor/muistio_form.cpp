@@ -200,7 +200,10 @@ void FrmKuveroMuistio::onResize() {
 
 bool FrmKuveroMuistio::jatketaanko() {
     return trapped(2024032035, kModuuli, "jatketaanko", false, [&] {
-        if (vb::Trim(teksti().text()).empty()) return true;
+        // Only spaces: nothing to lose. Looked at in place, a large text is not copied.
+        bool tyhja = false;
+        teksti().withText([&](std::string_view t) { tyhja = t.find_first_not_of(' ') == std::string_view::npos; });
+        if (tyhja) return true;
         if (teksti().textEquals(mTallennettu)) return true;
         int vastaus = pf::MsgBox("Tekstiä on muutettu. Tallennetaanko?"_a, pf::mb::YesNoCancel, "TALLENNETAANKO?");
         if (vastaus == pf::mb::Cancel) return false;
@@ -231,10 +234,11 @@ void FrmKuveroMuistio::mnuUusiIkkuna_Click() {
 void FrmKuveroMuistio::mnuMonista_Click() {
     trap(2024032022, "mnuMonista_Click", [&] {
         auto uusi = uusiMuistio();
+        // The new box takes the whole text as its own starting text (nothing to undo there),
+        // with the caret after it.
         auto& box = uusi->teksti();
-        box.setText("");
-        box.setSelStart(0);
-        box.setSelText(teksti().text());
+        box.setText(teksti().text());
+        box.setSelStart(box.textLength());
         if (!mPolku.empty()) {
             uusi->ctl("lblHakemisto").setCaption(fe_PaljasHakemisto(mPolku));
             if (std::int64_t piste = fe_cposr(mPolku, "."); piste > 0)
@@ -311,13 +315,14 @@ void FrmKuveroMuistio::cmdKeskitaIkkuna_Click() {
 void FrmKuveroMuistio::levylta(const std::string& path) {
     trap(2024032036, "levylta", [&] {
         std::string data = editor::lueTeksti(path);
+        // The document replaces the box's text whole (the history of the previous one goes with
+        // it), and the caret ends after the last character.
         auto& box = teksti();
-        box.setText("");
-        box.setSelStart(0);
-        box.setSelText(data);
+        box.setText(data);
+        box.setSelStart(box.textLength());
         mPolku = path;
         mTila = "Luettu tiedosto " + path;
-        // The box holds exactly the bytes inserted.
+        // The box holds every byte read.
         mTallennettu = std::move(data);
         alaohje();
         otsikkorivi();
@@ -326,6 +331,8 @@ void FrmKuveroMuistio::levylta(const std::string& path) {
 
 void FrmKuveroMuistio::mnuAvaa_Click() {
     trap(2024032018, "mnuAvaa_Click", [&] {
+        // Another document would replace this one: unsaved changes are asked about first.
+        if (!jatketaanko()) return;
         std::string polku = fe_AvaaTiedosto(CommonDialog1, ctl("lblHakemisto").caption(), ctl("lblOhjeteksti").caption(),
                                             ctl("lblSuodatin").caption(), ctl("lblExt").caption());
         if (!polku.empty()) levylta(polku);
@@ -338,9 +345,8 @@ void FrmKuveroMuistio::mnuTallenna_Click() {
             mnuTallennaNimella_Click();
             return;
         }
-        std::string teksti_ = teksti().text();
-        editor::kirjoitaTeksti(mPolku, teksti_);
-        mTallennettu = std::move(teksti_);
+        kirjoita(mPolku);
+        merkitseTallennetuksi();
         mTila = "Tallennettu tiedoston " + mPolku;
         alaohje();
     });
@@ -351,14 +357,28 @@ void FrmKuveroMuistio::mnuTallennaNimella_Click() {
         std::string polku = fe_TallennaTiedosto(CommonDialog1, mPolku, "", "Tallenna", ctl("lblSuodatin").caption(),
                                                 ctl("lblExt").caption());
         if (polku.empty()) return;
-        std::string teksti_ = teksti().text();
-        editor::kirjoitaTeksti(polku, teksti_);
+        kirjoita(polku);
         mPolku = polku;
         mTila = "Tallennettu nimelle " + polku;
-        mTallennettu = std::move(teksti_);
+        merkitseTallennetuksi();
         alaohje();
         otsikkorivi();
     });
+}
+
+// The text and the final line break go to the file as they lie in the box: a large document
+// is not copied for saving.
+void FrmKuveroMuistio::kirjoita(const std::string& polku) {
+    teksti().withText(editor::kTallennuksenLoppu,
+                      [&](std::string_view tiedosto) { pf::files::WriteAll(polku, tiedosto); });
+}
+
+// Called once the text is safely on disk. The previous copy goes before the new one is made,
+// so that a large document is never held three times.
+void FrmKuveroMuistio::merkitseTallennetuksi() {
+    mTallennettu.clear();
+    mTallennettu.shrink_to_fit();
+    teksti().withText([&](std::string_view t) { mTallennettu.assign(t); });
 }
 
 // ---- Find, replace, status line, keys and font ----
@@ -367,10 +387,13 @@ void FrmKuveroMuistio::etsi(int suunta) {
     auto& box = teksti();
     const std::string haettava = ctl("txtEtsi").text();
     const bool tarkka = ctl("chkSamaKirjasinkoko").value() == 1;
-    const std::string teksti_ = box.text();
-    const std::int64_t pos = suunta == 0
-                                 ? editor::etsiSeuraava(teksti_, haettava, box.selStart(), box.selLength(), tarkka)
-                                 : editor::etsiEdellinen(teksti_, haettava, box.selStart(), tarkka);
+    const std::int64_t alku = box.selStart(), pituus = box.selLength();
+    std::int64_t pos = 0;
+    // Searched where it lies: a large document is not copied.
+    box.withText([&](std::string_view teksti_) {
+        pos = suunta == 0 ? editor::etsiSeuraava(teksti_, haettava, alku, pituus, tarkka)
+                          : editor::etsiEdellinen(teksti_, haettava, alku, tarkka);
+    });
     if (pos <= 0) return;
     box.setSelection(pos - 1, static_cast<std::int64_t>(haettava.size()));
     box.setFocus();
@@ -446,10 +469,12 @@ void FrmKuveroMuistio::mnuLiita_Click() {
 void FrmKuveroMuistio::mnuUTF8toANSI_Click() {
     trap(2024032032, "mnuUTF8toANSI_Click", [&] {
         pf::SetPointer(pf::Pointer::Hourglass);
-        std::string tulos = editor::fe_KorvaaUtf8Merkit(teksti().text());
         auto& box = teksti();
-        box.setText("");
-        box.setSelStart(0);
+        std::string tulos;
+        box.withText([&](std::string_view t) { tulos = editor::fe_KorvaaUtf8Merkit(t); });
+        // The result replaces the whole text in one edit, which one undo takes back; the caret
+        // ends after it.
+        box.setSelection(0, box.textLength());
         box.setSelText(tulos);
         pf::SetPointer(pf::Pointer::Normal);
     });

@@ -58,6 +58,8 @@ protected:
 private:
     void etsi(int suunta);
     void tallennaPaikka();
+    void kirjoita(const std::string& polku);
+    void merkitseTallennetuksi();
 };
 
 // The first editor window (the one start-up shows).

@@ -177,6 +177,40 @@ std::string ReadAll(std::string_view path) {
     return data;
 }
 
+std::string ReadOrdinaryFile(std::string_view path) {
+    fs::path h = HostPath(path);
+    auto refuse = [] { raise(err::PathFileAccess, "Not an ordinary file"); };
+    // Looked at before opening: opening a device may act on it (a tape rewinds, a modem dials).
+    struct stat st {};
+    if (::stat(h.c_str(), &st) != 0) raiseErrno(errno, path);
+    if (S_ISDIR(st.st_mode)) raiseErrno(EISDIR, path);
+    if (!S_ISREG(st.st_mode)) refuse();
+    // Opened without waiting, should the name have become a pipe since.
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } d{::open(h.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (d.fd < 0 || ::fstat(d.fd, &st) != 0) raiseErrno(errno, path);
+    if (!S_ISREG(st.st_mode)) refuse();
+    // One byte to spare: the end of the file is seen without growing the text.
+    std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t have = 0;
+    for (;;) {
+        if (have == data.size()) data.resize(have * 2);  // the file grew meanwhile
+        ssize_t r = ::read(d.fd, data.data() + have, data.size() - have);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            raiseErrno(errno, path);
+        }
+        if (r == 0) break;
+        have += static_cast<std::size_t>(r);
+    }
+    data.resize(have);
+    return data;
+}
+
 namespace {
 
 // A name for the finished temporary file beside the target, unique to this process.

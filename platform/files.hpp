@@ -30,6 +30,10 @@ std::vector<std::string> List(std::string_view folder) noexcept;
 
 // These raise run-time errors (53 file not found, 70 permission denied, 61 disk full, …).
 std::string ReadAll(std::string_view path);
+// Reads an ordinary file whole. Anything else (a named pipe, a device, a socket) is refused
+// with error 75 "Not an ordinary file" before a byte is read, and nothing waits: a pipe
+// without a writer or an endless device would otherwise hold the program.
+std::string ReadOrdinaryFile(std::string_view path);
 // Writes the whole file to a temporary file in the same folder and renames it over the
 // target, keeping the target's permissions: the old file stays intact on any failure.
 void WriteAll(std::string_view path, std::string_view bytes);

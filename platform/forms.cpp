@@ -16,6 +16,22 @@ void MemoryTextStore::setText(std::string_view text) {
     owner_.raiseChange();
 }
 
+void MemoryTextStore::withText(std::string_view ending, const std::function<void(std::string_view)>& use) {
+    if (ending.empty()) {
+        use(text_);
+        return;
+    }
+    // The ending goes after the text for the call and away again, however the call ends.
+    const std::size_t n = text_.size();
+    text_.append(ending);
+    struct Trim {
+        std::string& s;
+        std::size_t n;
+        ~Trim() { s.resize(n); }
+    } trim{text_, n};
+    use(text_);
+}
+
 void MemoryTextStore::setSelection(std::int64_t start, std::int64_t length) {
     auto n = static_cast<std::int64_t>(text_.size());
     start_ = std::clamp<std::int64_t>(start, 0, n);
@@ -71,6 +87,15 @@ std::int64_t Control::textLength() const {
     return store_ ? store_->length() : static_cast<std::int64_t>(caption_.size());
 }
 bool Control::textEquals(std::string_view other) const { return store_ ? store_->equals(other) : caption_ == other; }
+void Control::withText(std::string_view ending, const std::function<void(std::string_view)>& use) {
+    if (store_) {
+        store_->withText(ending, use);
+        return;
+    }
+    std::string t = caption_;
+    t.append(ending);
+    use(t);
+}
 std::int64_t Control::selStart() const { return store_ ? store_->selStart() : 0; }
 std::int64_t Control::selLength() const { return store_ ? store_->selLength() : 0; }
 void Control::setSelStart(std::int64_t start) {

@@ -50,6 +50,13 @@ public:
     virtual void replaceSelection(std::string_view text) = 0;
     // Whether the text equals the given one, without building a copy where the store can.
     virtual bool equals(std::string_view other) const { return text() == other; }
+    // Hands `use` the text followed by `ending` as one piece, without a copy of the text where
+    // the store can: a large document is searched and saved where it lies.
+    virtual void withText(std::string_view ending, const std::function<void(std::string_view)>& use) {
+        std::string t = text();
+        t.append(ending);
+        use(t);
+    }
 };
 
 // A plain in-memory text store; raises the control's Change event on every change.
@@ -65,6 +72,7 @@ public:
     std::string selText() const override { return text_.substr(start_, length_); }
     void replaceSelection(std::string_view text) override;
     bool equals(std::string_view other) const override { return text_ == other; }
+    void withText(std::string_view ending, const std::function<void(std::string_view)>& use) override;
 
 private:
     Control& owner_;
@@ -136,6 +144,10 @@ public:
     void setText(std::string_view text);
     std::int64_t textLength() const;
     bool textEquals(std::string_view other) const;
+    // The text followed by `ending`, handed to `use` in one piece without a copy where the
+    // store can (see TextStore::withText).
+    void withText(std::string_view ending, const std::function<void(std::string_view)>& use);
+    void withText(const std::function<void(std::string_view)>& use) { withText({}, use); }
     std::int64_t selStart() const;
     std::int64_t selLength() const;
     void setSelStart(std::int64_t start);  // collapses the selection, like the original

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "editor/document.hpp"
@@ -64,10 +65,22 @@ TEST_F(Editor, DebugMarkerFileTurnsOnDebugMode) {
     EXPECT_EQ(w.caption(), "Kuvero Ruzarir - frmKuveroMuistio (ver:27.8.2024)");
 }
 
+// Kills the test program should a step hang (a read waiting on a pipe that nobody writes).
+class Watchdog {
+public:
+    explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
+    ~Watchdog() { ::alarm(0); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+};
+
 TEST_F(Editor, CommandLinesThatNameNoReadableFileOpenAnEmptyWindowSilently) {
     fs::create_directories(root / "kansio");
+    ASSERT_EQ(::mkfifo((root / "putki").c_str(), 0600), 0);
+    Watchdog watchdog(30);
     std::vector<std::string> cases = {(root / "kansio").string(), (root / "puuttuu.txt").string(),
-                                      "\"" + doc("lainattu.txt", "x") + "\""};
+                                      "\"" + doc("lainattu.txt", "x") + "\"", (root / "putki").string(),
+                                      "/dev/zero"};
     if (::geteuid() != 0) {
         std::string locked = doc("lukittu.txt", "x");
         fs::permissions(locked, fs::perms::none);
@@ -83,10 +96,90 @@ TEST_F(Editor, CommandLinesThatNameNoReadableFileOpenAnEmptyWindowSilently) {
     EXPECT_TRUE(ui.shown.empty());
 }
 
-TEST_F(Editor, AZeroByteEndsTheText) {
-    auto& w = start(doc("nolla.txt", std::string("alku\0loppu", 10)));
-    EXPECT_EQ(w.teksti().text(), "alku");
-    EXPECT_EQ(w.mTallennettu, "alku");
+// Another window of the family opens a file in a new editor window through its message labels.
+TEST_F(Editor, AnotherWindowOpensOnlyOrdinaryFilesThroughTheMessageLabels) {
+    ASSERT_EQ(::mkfifo((root / "putki").c_str(), 0600), 0);
+    Watchdog watchdog(30);
+    start();
+    const std::string cases[] = {(root / "putki").string(), "/dev/zero", doc("oma.txt", "sis\xE4lt\xF6")};
+    for (const std::string& path : cases) {
+        auto w = uusiMuistio();
+        w->ctl("lblTd").setCaption(path);
+        w->ctl("lblExecute").setCaption(platform::NowText());
+        w->show();
+        const bool ordinary = path.ends_with("oma.txt");
+        EXPECT_EQ(w->teksti().text(), ordinary ? "sis\xE4lt\xF6" : "") << path;
+        EXPECT_EQ(w->mPolku, ordinary ? path : "") << path;
+    }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+// A named pipe, a device or a link to one chosen in the open dialog is reported at once and
+// replaces nothing; reading one would wait for ever or fill the memory.
+TEST_F(Editor, TheOpenDialogRefusesWhatIsNoOrdinaryFile) {
+    ASSERT_EQ(::mkfifo((root / "putki").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root / "nollat");
+    Watchdog watchdog(30);
+    const std::string path = doc("vanha.txt", "vanha");
+    auto& w = start(path);
+    for (const fs::path& chosen : {root / "putki", fs::path("/dev/zero"), root / "nollat"}) {
+        SCOPED_TRACE(chosen.string());
+        ui.answerFile(chosen.string());
+        std::string problem;
+        answerProblem(&problem);
+        w.mnuAvaa_Click();
+        EXPECT_EQ(problem.substr(0, problem.find('\r')), "Not an ordinary file");
+        EXPECT_NE(problem.find("(virhe 75)"), std::string::npos);
+        EXPECT_NE(problem.find("Rutiinista     levylta"), std::string::npos);
+        EXPECT_EQ(w.teksti().text(), "vanha");
+        EXPECT_EQ(w.mPolku, path);
+        EXPECT_EQ(w.mTallennettu, "vanha");
+    }
+    EXPECT_NE(readFile(root / "app" / "virhelog.txt").find("Not an ordinary file"), std::string::npos);
+}
+
+TEST_F(Editor, OpeningAnotherFileAsksAboutUnsavedChangesFirst) {
+    const std::string first = doc("eka.txt", "eka"), second = doc("toka.txt", "toka");
+    auto& w = start(first);
+    w.teksti().setText("eka muutettu");
+    // Cancel: no open dialog, nothing changes.
+    ui.answerMsgBox(mb::Cancel);
+    w.mnuAvaa_Click();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].prompt, "Tekstiä on muutettu. Tallennetaanko?"_a);
+    EXPECT_EQ(w.teksti().text(), "eka muutettu");
+    // Yes: the changes are saved, then the other file opens.
+    ui.answerMsgBox(mb::Yes);
+    ui.answerFile(second);
+    w.mnuAvaa_Click();
+    EXPECT_EQ(readFile(first), "eka muutettu\r\n");
+    EXPECT_EQ(w.teksti().text(), "toka");
+    EXPECT_EQ(w.mPolku, second);
+    // No: the changes are dropped.
+    w.teksti().setText("toka muutettu");
+    ui.answerMsgBox(mb::No);
+    ui.answerFile(first);
+    w.mnuAvaa_Click();
+    EXPECT_EQ(readFile(second), "toka");
+    EXPECT_EQ(w.teksti().text(), "eka muutettu\r\n");
+    // Unchanged text opens without a question.
+    const std::size_t asked = ui.shown.size();
+    ui.answerFile(second);
+    w.mnuAvaa_Click();
+    EXPECT_EQ(ui.shown.size(), asked + 1) << "only the open dialog";
+}
+
+TEST_F(Editor, AZeroByteAndTheTextAfterItSurviveASave) {
+    const std::string bytes("before\0after\r\nline2\r\n", 21);
+    const std::string path = doc("nolla.txt", bytes);
+    auto& w = start(path);
+    EXPECT_EQ(w.teksti().text(), bytes);
+    EXPECT_EQ(w.mTallennettu, bytes);
+    EXPECT_EQ(status(w).find("tallettamattomia"), std::string::npos);
+    w.teksti().setSelStart(6);
+    w.teksti().setSelText("!");
+    w.ctl("cmdTallenna").click();
+    EXPECT_EQ(readFile(path), std::string("before!\0after\r\nline2\r\n\r\n", 24));
     EXPECT_EQ(status(w).find("tallettamattomia"), std::string::npos);
 }
 

@@ -1,5 +1,8 @@
 // The editor window on real Qt widgets (offscreen).
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
@@ -84,6 +87,70 @@ TEST_F(QtEditor, WindowLooksLikeItsDesign) {
     QStringList menus;
     for (QAction* a : bar->actions()) menus << a->text();
     EXPECT_EQ(menus, QStringList({"Tiedosto", "Muokkaa", "Ohje"}));
+}
+
+TEST_F(QtEditor, MenuSeparatorIsOnlyALine) {
+    Main("");
+    auto& w = frmKuveroMuistio();
+    QAction* line = platform::actionOf(w.ctl("mnuOhjeSeparator1"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isSeparator());
+    EXPECT_TRUE(line->text().isEmpty());
+}
+
+// Buttons keep their design size; a caption the host's font makes too wide gets a smaller font.
+TEST_F(QtEditor, ButtonCaptionsFitTheirButtons) {
+    Main("");
+    auto& w = frmKuveroMuistio();
+    for (const char* name : {"cmdTallennaNimella", "cmdTallenna", "cmdKorvaa", "cmdKeskitaIkkuna"}) {
+        SCOPED_TRACE(name);
+        auto* b = qobject_cast<QPushButton*>(platform::widgetOf(w.ctl(name)));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->width(), w.ctl(name).width() / 15);
+        EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()),
+                  b->width() - 2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b));
+    }
+    // A caption that fits keeps the design's size.
+    auto* save = qobject_cast<QPushButton*>(platform::widgetOf(w.ctl("cmdTallenna")));
+    EXPECT_NEAR(save->font().pointSizeF(), 8.25, 0.01);
+}
+
+// The status line stays one line: a long one is shortened in the middle, whole in its tooltip.
+TEST_F(QtEditor, LongStatusLineStaysOnOneLine) {
+    const fs::path folder = root / std::string(150, 'k');
+    fs::create_directories(folder);
+    writeFile(folder / "notes.txt", "x");
+    Main((folder / "notes.txt").string());
+    auto& w = frmKuveroMuistio();
+    auto* status = qobject_cast<QLabel*>(platform::widgetOf(w.ctl("lblTiedot")));
+    ASSERT_NE(status, nullptr);
+    const QString whole = QString::fromStdString(w.ctl("lblTiedot").caption());
+    EXPECT_FALSE(status->wordWrap());
+    EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()), status->width());
+    EXPECT_TRUE(status->text().startsWith("Rivi 1/1, Sarake 2"));
+    EXPECT_TRUE(status->text().endsWith("notes.txt"));
+    EXPECT_NE(status->text(), whole);
+    EXPECT_EQ(status->toolTip(), whole);
+}
+
+// "Kopioi leikepöydälle" puts on the clipboard what Ctrl+C puts there: LF line breaks.
+TEST_F(QtEditor, CopyCommandAndCtrlCAgree) {
+    Main("");
+    auto& w = frmKuveroMuistio();
+    w.teksti().setText("eka\r\ntoka\r\n\xE4");
+    w.mnuKopioi_Click();
+    const QString byCommand = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(byCommand, QString::fromUtf8("eka\ntoka\nä"));
+    QGuiApplication::clipboard()->clear();
+    w.teksti().setSelection(0, w.teksti().textLength());
+    QWidget* edit = platform::widgetOf(w.teksti());
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "\x03");
+    QCoreApplication::sendEvent(edit, &copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), byCommand);
+    // And back: the command pastes the host's LF as CR LF.
+    w.teksti().setText("");
+    w.mnuLiita_Click();
+    EXPECT_EQ(w.teksti().text(), "eka\r\ntoka\r\n\xE4");
 }
 
 }  // namespace kr::test

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QInputDialog>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -133,6 +135,62 @@ template <class Fn> void withControl(const std::weak_ptr<Form>& wf, Control* c, 
 }
 
 class FormKeys;
+
+// A label one line of its font high keeps to that line: a longer caption is shortened in the
+// middle and shows whole as the tooltip (a wrapped second line would show only as a sliver
+// under the label). A taller label, or a caption with line breaks, wraps.
+class CaptionLabel : public QLabel {
+public:
+    explicit CaptionLabel(QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+    void setCaption(const QString& caption) {
+        caption_ = caption;
+        refit();
+    }
+    const QString& caption() const { return caption_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        refit();
+    }
+    void changeEvent(QEvent* e) override {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange) refit();
+    }
+
+private:
+    void refit() {
+        const QFontMetrics metrics(font());
+        const bool oneLine = height() < 2 * metrics.lineSpacing() && !caption_.contains(QLatin1Char('\n'));
+        const QString shown = oneLine ? metrics.elidedText(caption_, Qt::ElideMiddle, width()) : caption_;
+        if (wordWrap() == oneLine) setWordWrap(!oneLine);
+        setToolTip(shown == caption_ ? QString() : caption_);
+        if (text() != shown) setText(shown);
+    }
+    QString caption_;
+};
+
+// A button keeps its design size; where the host's font is wider than the one the design was
+// measured with, the caption's font shrinks until the caption fits, by half points and to no
+// less than 6 points.
+void fitCaption(QPushButton* b, const Font& designFont) {
+    QFont f = b->font();
+    const double wanted = designFont.size > 0 ? designFont.size : 8.25;
+    QString caption = b->text();
+    caption.remove(QLatin1Char('&'));
+    // Inside the frame, with two pixels of air on either side.
+    const int room = b->width() - 2 * (b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b) + 2);
+    double size = wanted;
+    f.setPointSizeF(size);
+    while (size > 6 && QFontMetrics(f).horizontalAdvance(caption) > room) {
+        size -= 0.5;
+        f.setPointSizeF(size);
+    }
+    if (b->font().pointSizeF() != size) b->setFont(f);
+}
 
 // ---- The window of a form ----
 
@@ -434,10 +492,13 @@ void applyMenu(Control& c, Prop p) {
     else a = qobject_cast<QAction*>(o);
     if (!a) return;
     switch (p) {
-    case Prop::Caption:
-        a->setSeparator(c.caption() == "-");
-        a->setText(toQ(c.caption()));
+    case Prop::Caption: {
+        // A separator is a line and nothing else: its "-" is no text to show.
+        const bool line = c.caption() == "-";
+        a->setSeparator(line);
+        a->setText(line ? QString() : toQ(c.caption()));
         break;
+    }
     case Prop::Visible: a->setVisible(c.visible()); break;
     case Prop::Enabled: a->setEnabled(c.enabled()); break;
     case Prop::Value:
@@ -460,8 +521,10 @@ void applyProp(Control& c, Prop p) {
     if (!w) return;
     switch (p) {
     case Prop::Caption:
-        if (auto* l = qobject_cast<QLabel*>(w)) l->setText(lines(c.caption()));
+        if (auto* l = dynamic_cast<CaptionLabel*>(w)) l->setCaption(lines(c.caption()));
+        else if (auto* q = qobject_cast<QLabel*>(w)) q->setText(lines(c.caption()));
         else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(toQ(c.caption()));
+        if (auto* b = qobject_cast<QPushButton*>(w)) fitCaption(b, c.font());
         else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(toQ(c.caption()));
         break;
     case Prop::Text:
@@ -484,10 +547,12 @@ void applyProp(Control& c, Prop p) {
         int width = px(c.width());
         if (c.kind() == Kind::CheckBox || c.kind() == Kind::Option) width = std::max(width, w->sizeHint().width());
         w->setGeometry(px(c.left()), px(c.top()), width, px(c.height()));
+        if (auto* b = qobject_cast<QPushButton*>(w)) fitCaption(b, c.font());
         break;
     }
     case Prop::Font:
         w->setFont(qtFont(c.font()));
+        if (auto* b = qobject_cast<QPushButton*>(w)) fitCaption(b, c.font());
         // Tab stops every eight characters, as in the system's other text boxes.
         if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
             edit->setTabStopDistance(8 * QFontMetricsF(edit->font()).horizontalAdvance(QLatin1Char(' ')));
@@ -522,9 +587,7 @@ QObject* createWidget(FormWindow* w, Form& f, Control& c) {
     Control* cp = &c;
     switch (c.kind()) {
     case Kind::Label: {
-        auto* l = new QLabel(w->client);
-        l->setTextFormat(Qt::PlainText);
-        l->setWordWrap(true);
+        auto* l = new CaptionLabel(w->client);
         l->setAlignment((c.design().rightAlign ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
         return l;
     }
@@ -1049,22 +1112,11 @@ void QtBackend::setPointer(Pointer p) {
 
 void QtBackend::clipboardClear() { QGuiApplication::clipboard()->clear(); }
 
-void QtBackend::clipboardSetText(const std::string& text) { QGuiApplication::clipboard()->setText(toQ(text)); }
+// The clipboard speaks the host's convention (LF line breaks), the same for the menu commands
+// as for the text box's own keys.
+void QtBackend::clipboardSetText(const std::string& text) { QGuiApplication::clipboard()->setText(toHostText(text)); }
 
-std::string QtBackend::clipboardText() {
-    std::string t = fromQ(QGuiApplication::clipboard()->text());
-    // Text from the host's programs ends its lines with LF alone; the system's texts use CR LF.
-    if (t.find('\r') == std::string::npos && t.find('\n') != std::string::npos) {
-        std::string out;
-        out.reserve(t.size() + t.size() / 16);
-        for (char ch : t) {
-            if (ch == '\n') out += '\r';
-            out += ch;
-        }
-        t = std::move(out);
-    }
-    return t;
-}
+std::string QtBackend::clipboardText() { return fromHostText(QGuiApplication::clipboard()->text()); }
 
 void QtBackend::endProgram() {
     for (auto& w : windows_) {

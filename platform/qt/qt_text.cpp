@@ -26,6 +26,7 @@ const std::array<char16_t, 256>& widgetChars() {
         for (int b = 0; b < 256; ++b) t[b] = static_cast<char16_t>(text::ansiToUnicode(static_cast<unsigned char>(b)));
         t['\r'] = kCrSymbol;
         t['\n'] = kLfSymbol;
+        t[0] = kNulSymbol;
         return t;
     }();
     return table;
@@ -44,6 +45,7 @@ inline char ansiByte(char16_t u) {
     if (u < 0x100) return low[u];
     if (u == kCrSymbol) return '\r';
     if (u == kLfSymbol) return '\n';
+    if (u == kNulSymbol) return '\0';
     int b = text::unicodeToAnsi(u);  // surrogates and foreign characters give -1
     return b < 0 ? '?' : static_cast<char>(b);
 }
@@ -125,6 +127,26 @@ std::string fromWidgetText(QStringView text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
     appendAnsi(out, text);
+    return out;
+}
+
+QString toHostText(std::string_view ansi) { return toWidgetText(ansi, true); }
+
+std::string fromHostText(QStringView text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t u = text[i].unicode();
+        if (u == u'\r' || u == u'\n' || isBreak(u)) {
+            if (u == u'\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+            out += "\r\n";
+        } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;  // one character outside the code page
+            out += '?';
+        } else {
+            out += ansiByte(u);
+        }
+    }
     return out;
 }
 

@@ -20,10 +20,11 @@
 
 namespace kr::platform {
 
-// The symbols a lone CR and a lone LF show as in a text box: arrows, which the usual
-// monospaced fonts have (and which Windows-1252 has not, so they map back unambiguously).
-inline constexpr char16_t kCrSymbol = 0x2190;  // ←
-inline constexpr char16_t kLfSymbol = 0x2193;  // ↓
+// The symbols a lone CR, a lone LF and a zero byte show as in a text box: signs the usual
+// monospaced fonts have and Windows-1252 has not, so that they map back unambiguously.
+inline constexpr char16_t kCrSymbol = 0x2190;   // ←
+inline constexpr char16_t kLfSymbol = 0x2193;   // ↓
+inline constexpr char16_t kNulSymbol = 0x2205;  // ∅
 
 // Runs a call into the model from a Qt event or signal. An exception must never unwind
 // through Qt's event loop: one that escapes is reported on stderr and the program goes on.
@@ -42,6 +43,13 @@ QString toWidgetText(std::string_view ansi, bool breaks);
 // Widget text to model text: '\n' and the paragraph separator become CR LF, the symbols
 // their bytes, characters the code page lacks '?' (one per UTF-16 unit, so lengths agree).
 std::string fromWidgetText(QStringView text);
+// Model text as the host's programs take it from the clipboard: a CR LF line break is the
+// host's LF, a lone CR or LF or a zero byte its symbol, as the text box shows them.
+QString toHostText(std::string_view ansi);
+// Text from the host (the clipboard, a drop, the keyboard) as model text: any line break
+// (CR LF, LF, CR, the paragraph separator) is CR LF, the symbols are their bytes, and each
+// character the code page lacks is one '?'.
+std::string fromHostText(QStringView text);
 
 // The multi-line box's widget. Shift+Return makes an ordinary line break (never a soft one
 // that the model could not represent); the hooks run after Qt has handled the event.
