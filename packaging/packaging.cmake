@@ -1,0 +1,1 @@
+# The installed system and its Debian package.
