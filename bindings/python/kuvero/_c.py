@@ -1,0 +1,218 @@
+"""libkuvero.so through ctypes: the prototypes, and the one way every call's outcome comes back.
+
+Every call hands its texts over as UTF-8 and takes the result's memory back at once; a status
+other than KUVERO_OK becomes an exception that carries the family's error number and text."""
+import ctypes
+import os
+
+from . import _kirjasto
+
+OK, REPORTED, WARNED, FAILED, INVALID_ARGUMENT, NO_MEMORY, WRONG_ORDER, UNANSWERED, NEEDS_WINDOW = range(9)
+
+_STATUS_NAMES = {
+    REPORTED: "the routine reported a run-time error",
+    WARNED: "the routine warned about its input",
+    FAILED: "a run-time error reached the caller",
+    INVALID_ARGUMENT: "invalid argument",
+    NO_MEMORY: "out of memory",
+    WRONG_ORDER: "out of order",
+    UNANSWERED: "a question was left unanswered",
+    NEEDS_WINDOW: "the routine needs a window",
+}
+
+
+class KuveroError(Exception):
+    """A call that did not succeed. status is the library's status, number the family's error
+    number (0 when there is none), text its text, site the number of the routine that
+    reported it, and result what the routine gave after reporting or warning (None when it
+    gave nothing)."""
+
+    def __init__(self, status, number, text, site, result=None):
+        super().__init__(f"{text or _STATUS_NAMES.get(status, 'error')} (status {status}, error {number})")
+        self.status, self.number, self.text, self.site, self.result = status, number, text, site, result
+
+
+class InvalidInput(KuveroError, ValueError):
+    """Input the library refuses, or input the routine answers as not valid."""
+
+
+def _library_path():
+    if _kirjasto.SUHTEELLINEN:
+        return os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), _kirjasto.POLKU))
+    return _kirjasto.POLKU
+
+
+lib = ctypes.CDLL(_library_path())
+
+_T = ctypes.c_char_p          # a text in
+_OUT = ctypes.POINTER(ctypes.c_void_p)  # a text out
+_INT = ctypes.POINTER(ctypes.c_int)     # a number out
+_i = ctypes.c_int
+_d = ctypes.c_double
+
+QUESTION_FN = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int)
+INPUT_FN = ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p)
+
+
+class Debtor(ctypes.Structure):
+    _fields_ = [("date", _T), ("name", _T), ("bank_party_id", _T), ("iban", _T), ("bic", _T)]
+
+
+class Payment(ctypes.Structure):
+    _fields_ = [("amount", _d), ("name", _T), ("iban", _T), ("bic", _T), ("reference", _T), ("message", _T),
+                ("tax_text", _T), ("street", _T), ("town", _T), ("country", _T), ("personal_id", _T)]
+
+
+_PROTOTYPES = {
+    "kuvero_free": ([ctypes.c_void_p], None),
+    "kuvero_strdup": ([_T], ctypes.c_void_p),
+    "kuvero_error_number": ([], ctypes.c_int32),
+    "kuvero_error_text": ([], ctypes.c_void_p),
+    "kuvero_error_site": ([], ctypes.c_int32),
+    "kuvero_set_gQWProjekti": ([_T], _i),
+    "kuvero_set_gYrityksenHakemisto": ([_T], _i),
+    "kuvero_set_gJuurenPolku": ([_T], _i),
+    "kuvero_set_gSepaUtf8": ([_T], _i),
+    "kuvero_set_gSepaAinaBIC": ([_i], _i),
+    "kuvero_set_UudetVuosisatamerkit": ([_i], _i),
+    "kuvero_set_gValuutta": ([_T], _i),
+    "kuvero_set_clock": ([_i] * 6, _i),
+    "kuvero_use_system_clock": ([], _i),
+    "kuvero_set_question_handler": ([QUESTION_FN, ctypes.c_void_p], _i),
+    "kuvero_set_input_handler": ([INPUT_FN, ctypes.c_void_p], _i),
+    "kuvero_reset": ([], _i),
+    "kuvero_fe_konetili": ([_T, _OUT], _i),
+    "kuvero_fe_TarkistaTili": ([_T, _INT], _i),
+    "kuvero_fe_selvatili": ([_T, _OUT], _i),
+    "kuvero_fe_suomitili": ([_T, _OUT], _i),
+    "kuvero_fe_IBAN": ([_T, _i, _OUT], _i),
+    "kuvero_fe_TarkistaIBAN": ([_T, _INT], _i),
+    "kuvero_fe_onkoIBANFI": ([_T, _INT], _i),
+    "kuvero_fe_ryhmittele": ([_T, _i, _OUT], _i),
+    "kuvero_fe_OnkoTaydellinenIBAN": ([_T, _INT], _i),
+    "kuvero_fe_BIC": ([_T, _i, _OUT], _i),
+    "kuvero_fe_ISOMaa": ([_T, _T, _OUT], _i),
+    "kuvero_fe_ViitteenTarkiste": ([_T, _OUT], _i),
+    "kuvero_fe_OnkoViiteOK": ([_T, _INT], _i),
+    "kuvero_rf_RFviiteFIviitteesta": ([_T, _OUT, _OUT], _i),
+    "kuvero_rf_OnkoRFviiteOK": ([_T, _INT, _OUT], _i),
+    "kuvero_rf_FIviitteena": ([_T, _OUT], _i),
+    "kuvero_rf_ViiteRyhmina": ([_T, _OUT, _OUT], _i),
+    "kuvero_fe_HetunTarkistus": ([_T, _i, _OUT], _i),
+    "kuvero_fe_HetunYnAlitpnTarkistus": ([_T, _T, _OUT, _OUT], _i),
+    "kuvero_fe_OnkoHetuOK": ([_T, _INT], _i),
+    "kuvero_fe_YtunnuksenTarkistus": ([_T, _OUT], _i),
+    "kuvero_fe_HetuLuoMalliTarkisteineen": ([_T, _OUT], _i),
+    "kuvero_fe_LuonnollisenHenkilonSyntymaAika": ([_T, _OUT], _i),
+    "kuvero_fe_EANKoodinVirhe": ([_T, _OUT], _i),
+    "kuvero_fe_EANTarkiste": ([_T, _OUT], _i),
+    "kuvero_fe_Code39Kuvio": ([_T, _OUT], _i),
+    "kuvero_fe_Code128Kuvio": ([_T, _OUT], _i),
+    "kuvero_fe_Virtuaaliviivakoodi4": ([_T, _T, _d, _T, _OUT], _i),
+    "kuvero_fe_Pankkiviivakoodi4": ([_T, _T, _d, _T, _OUT], _i),
+    "kuvero_fe_Pankkiviivakoodi5": ([_T, _T, _d, _T, _i, _OUT], _i),
+    "kuvero_fe_Pankkiviivakoodi2": ([_T, _T, _d, _T, _OUT], _i),
+    "kuvero_SEPA_PankkipaivattomyydenSyy": ([_T, _OUT], _i),
+    "kuvero_SEPA_PankkipaivallaJatketaanko": ([_T, _INT], _i),
+    "kuvero_MatemaattisestiLaskettuQk": ([_T, _OUT, _OUT], _i),
+    "kuvero_SEPA_Tilisiirto_VapaaMsgId": ([_OUT], _i),
+    "kuvero_SEPA_Tilisiirto_VapaaPmtInfId": ([_OUT], _i),
+    "kuvero_SEPA_YhdisteleMaksutiedostot": ([_T, _T, _T], _i),
+    "kuvero_SEPA_Tilisiirto_Aloita": ([_T, _T, _T, _T, ctypes.POINTER(ctypes.c_void_p)], _i),
+    "kuvero_SEPA_Tilisiirto_KotimaanMaksu": ([ctypes.c_void_p, ctypes.POINTER(Debtor), ctypes.POINTER(Payment), _OUT], _i),
+    "kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra": ([ctypes.c_void_p, ctypes.POINTER(Debtor)], _i),
+    "kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu": ([ctypes.c_void_p, ctypes.POINTER(Payment), _OUT], _i),
+    "kuvero_SEPA_Tilisiirto_KotimaanMaksuLopetaEra": ([ctypes.c_void_p], _i),
+    "kuvero_SEPA_Tilisiirto_SepaEraAloita": ([ctypes.c_void_p, ctypes.POINTER(Debtor), _i], _i),
+    "kuvero_SEPA_Tilisiirto_SepaMaksu": ([ctypes.c_void_p, ctypes.POINTER(Payment), _OUT], _i),
+    "kuvero_SEPA_Tilisiirto_SepaEraLopeta": ([ctypes.c_void_p], _i),
+    "kuvero_SEPA_Tilisiirto_Lopeta": ([ctypes.c_void_p, _OUT, ctypes.POINTER(ctypes.c_size_t)], _i),
+    "kuvero_sepa_free": ([ctypes.c_void_p], None),
+}
+for _name, (_args, _res) in _PROTOTYPES.items():
+    _f = getattr(lib, _name)
+    _f.argtypes = _args
+    _f.restype = _res
+
+
+def utf8(text, what="the text"):
+    """A Python text as the library's argument: UTF-8 without NUL characters (a NUL would end
+    the text early and the library would see less than was given)."""
+    if text is None:
+        return None
+    if not isinstance(text, str):
+        raise TypeError(f"{what} is a str, not {type(text).__name__}")
+    if "\0" in text:
+        raise InvalidInput(INVALID_ARGUMENT, 5, f"{what} holds a NUL character", 0)
+    return text.encode("utf-8")
+
+
+def take(pointer):
+    """The text at a pointer the library handed over, which is then freed."""
+    if not pointer.value:
+        return None
+    try:
+        return ctypes.string_at(pointer.value).decode("utf-8")
+    finally:
+        lib.kuvero_free(pointer.value)
+
+
+def take_bytes(pointer, size):
+    if not pointer.value:
+        return None
+    try:
+        return ctypes.string_at(pointer.value, size)
+    finally:
+        lib.kuvero_free(pointer.value)
+
+
+def raise_for(status, result=None):
+    """Raises the exception of a status other than OK, with this thread's error."""
+    if status == OK:
+        return
+    number = lib.kuvero_error_number()
+    text = take(ctypes.c_void_p(lib.kuvero_error_text())) or ""
+    site = lib.kuvero_error_site()
+    cls = InvalidInput if status == INVALID_ARGUMENT else KuveroError
+    raise cls(status, number, text, site, result)
+
+
+def text(function, *args):
+    """A routine's text result."""
+    out = ctypes.c_void_p()
+    status = getattr(lib, function)(*args, ctypes.byref(out))
+    result = take(out)
+    raise_for(status, result)
+    return result
+
+
+def text_and_back(function, *args):
+    """A routine's text result and its by-reference argument as the routine left it."""
+    out, back = ctypes.c_void_p(), ctypes.c_void_p()
+    status = getattr(lib, function)(*args, ctypes.byref(out), ctypes.byref(back))
+    result, handed_back = take(out), take(back)
+    raise_for(status, result)
+    return result, handed_back
+
+
+def number(function, *args):
+    """A routine's number or Boolean result."""
+    out = ctypes.c_int(0)
+    status = getattr(lib, function)(*args, ctypes.byref(out))
+    raise_for(status, out.value)
+    return out.value
+
+
+def boolean(function, *args):
+    return bool(number(function, *args))
+
+
+def call(function, *args):
+    raise_for(getattr(lib, function)(*args))
+
+
+def date_text(value, what="the date"):
+    """A date as the library reads it: a datetime.date, or a text d.m.yyyy as given."""
+    if hasattr(value, "year") and hasattr(value, "month") and hasattr(value, "day"):
+        return f"{value.day}.{value.month}.{value.year}".encode()
+    return utf8(value, what)

@@ -1,0 +1,78 @@
+"""The Finnish bank barcode (pankkiviivakoodi), EAN-13 and Code 39.
+
+>>> from kuvero import barcode
+>>> barcode.digits('FI21 1234 5600 0007 85', 'RF34 1234 561', 1234.56, '15.3.2024')
+'421123456000007850012345600000000000000001234561240315'
+>>> len(barcode.pattern('FI21 1234 5600 0007 85', '1234561', 10, version=5))
+332
+>>> barcode.ean_check_digit('400638133393')
+'1'
+"""
+from . import _c
+
+# The Windows-1252 characters of the Code 128 character text, back to their bytes (the five
+# bytes the code page leaves undefined stand for themselves).
+_BYTE = {}
+for _b in range(256):
+    try:
+        _BYTE[bytes([_b]).decode("cp1252")] = _b
+    except UnicodeDecodeError:
+        _BYTE[chr(_b)] = _b
+
+
+def _amount(amount):
+    return float(amount)
+
+
+def _due(due_date):
+    return _c.date_text(due_date if due_date is not None else "", "the due date")
+
+
+def characters(account, reference, amount, due_date="", version=4):
+    """The barcode as its Code 128 character text (start C, 27 digit pairs, check, stop), for
+    a barcode font. version 4: an IBAN and a Finnish reference (an RF reference is turned into
+    one); 5: an IBAN and an RF reference (a Finnish one is turned into one); 2: a domestic
+    account (1 with kuvero.set_currency('mk')). InvalidInput for an account that fails its
+    check or a reference that the barcode cannot carry whole."""
+    args = (_c.utf8(account, "the account"), _c.utf8(reference, "the reference"), _amount(amount), _due(due_date))
+    if version == 4:
+        result = _c.text("kuvero_fe_Pankkiviivakoodi4", *args)
+    elif version == 5:
+        result = _c.text("kuvero_fe_Pankkiviivakoodi5", *args, 1)
+    elif version == 2:
+        result = _c.text("kuvero_fe_Pankkiviivakoodi2", *args)
+    else:
+        raise ValueError("version is 4, 5 or 2")
+    if not result:
+        raise _c.InvalidInput(_c.INVALID_ARGUMENT, 0, f"the account {account!r} fails its check", 0, result)
+    return result
+
+
+def digits(account, reference, amount, due_date="", version=4):
+    """The barcode's 54 digits (the virtual barcode printed on invoices)."""
+    chars = characters(account, reference, amount, due_date, version)
+    return "".join(f"{_BYTE[c] - 32:02d}" for c in chars[1:-2])
+
+
+def pattern(account, reference, amount, due_date="", version=4):
+    """The barcode's 332 modules, "1" dark and "0" light."""
+    return _c.text("kuvero_fe_Code128Kuvio", _c.utf8(characters(account, reference, amount, due_date, version)))
+
+
+def ean_check_digit(body):
+    """The EAN check digit of a 7-, 8-, 12- or 13-digit text ('' for other lengths)."""
+    return _c.text("kuvero_fe_EANTarkiste", _c.utf8(body, "the code"))
+
+
+def ean_check(code):
+    """What is wrong with an EAN-13 code ('' when it is valid)."""
+    return _c.text("kuvero_fe_EANKoodinVirhe", _c.utf8(code, "the code"))
+
+
+def ean_is_valid(code):
+    return ean_check(code) == ""
+
+
+def code39_pattern(text):
+    """The Code 39 modules of *text*."""
+    return _c.text("kuvero_fe_Code39Kuvio", _c.utf8(text))

@@ -1,0 +1,313 @@
+"""The Python module over libkuvero.so: its answers agree with python-stdnum on random inputs
+(Debian's /usr/bin/python3 has it: package python3-stdnum), the examples of its modules hold,
+and failures arrive as exceptions with the family's error.
+
+Run: PYTHONPATH=<build>/python /usr/bin/python3 -m unittest discover -s bindings/python/tests
+"""
+import dataclasses
+import datetime
+import doctest
+import os
+import random
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import unittest
+
+from stdnum import ean, iban as std_iban, iso11649, luhn
+from stdnum.fi import hetu as std_hetu, ytunnus as std_ytunnus
+from stdnum.iso7064 import mod_97_10
+
+import kuvero
+from kuvero import account, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus
+
+SEED = 20261213
+N = 3000
+# The bank's schema of the file, when the test run names it.
+SCHEMA = os.environ.get("KUVERO_SEPA_SCHEMA", "")
+
+
+def load_tests(loader, tests, pattern):
+    # The examples in the modules' documentation are tests too.
+    for module in (account, bankday, barcode, calc, hetu, iban, reference, rf, ytunnus):
+        tests.addTests(doctest.DocTestSuite(module))
+    return tests
+
+
+def spoil(rng, s):
+    """One digit changed."""
+    positions = [i for i, c in enumerate(s) if c.isdigit()]
+    i = rng.choice(positions)
+    return s[:i] + str((int(s[i]) + rng.randint(1, 9)) % 10) + s[i + 1:]
+
+
+def digits(rng, n):
+    return "".join(rng.choice("0123456789") for _ in range(n))
+
+
+def finnish_machine_form(rng):
+    """A valid machine-form account, its check digit by the Luhn method (not bank 888888)."""
+    while True:
+        body = digits(rng, 13)
+        if not body.startswith("888888"):
+            return body + luhn.calc_check_digit(body)
+
+
+class Fresh(unittest.TestCase):
+    def setUp(self):
+        kuvero.reset()
+        self.folder = tempfile.mkdtemp(prefix="kuvero-python-")
+        kuvero.set_company_folder(self.folder)
+        kuvero.set_data_folder(self.folder)
+
+    def tearDown(self):
+        kuvero.reset()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class AgreesWithStdnum(Fresh):
+    def test_iban_validity_of_many_countries(self):
+        rng = random.Random(SEED)
+        # Countries whose accounts stdnum checks no further than the IBAN's own check digits.
+        shapes = {"DE": "18n", "SE": "20n", "NL": "4a10n", "GB": "4a14n", "FR": "10n11c2n", "DK": "14n"}
+        for _ in range(N):
+            country = rng.choice(list(shapes) + ["FI"] * 3)
+            if country == "FI":
+                bban = finnish_machine_form(rng)
+            else:
+                bban = ""
+                for count, kind in re.findall(r"(\d+)([anc])", shapes[country]):
+                    alphabet = {"n": "0123456789", "a": "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                "c": "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"}[kind]
+                    bban += "".join(rng.choice(alphabet) for _ in range(int(count)))
+            number = country + std_iban.calc_check_digits(country + "00" + bban) + bban
+            if rng.random() < 0.3:
+                number = spoil(rng, number)
+            if rng.random() < 0.3:
+                number = std_iban.format(number)
+            if rng.random() < 0.2:
+                number = number.lower()
+            with self.subTest(number=number):
+                self.assertEqual(iban.is_valid(number), std_iban.is_valid(number))
+                self.assertEqual(iban.checksum_ok(number), mod_97_10.is_valid(std_iban.compact(number)[4:] +
+                                                                             std_iban.compact(number)[:4]))
+
+    def test_ibans_created_from_finnish_accounts(self):
+        rng = random.Random(SEED + 1)
+        for _ in range(N):
+            machine = finnish_machine_form(rng)
+            with self.subTest(account=machine):
+                self.assertTrue(account.is_valid(machine))
+                created = iban.create(machine)
+                self.assertTrue(std_iban.is_valid(created))
+                self.assertEqual(created[2:4], std_iban.calc_check_digits("FI00" + machine))
+                self.assertEqual(iban.create(account.plain(machine), grouped=True), std_iban.format(created))
+                self.assertEqual(account.machine(iban.account(created)), machine)
+
+    def test_account_check_digit_is_luhn(self):
+        rng = random.Random(SEED + 2)
+        for _ in range(N):
+            machine = digits(rng, 14)
+            if machine.startswith("888888"):
+                continue
+            with self.subTest(account=machine):
+                self.assertEqual(account.is_valid(machine), luhn.is_valid(machine))
+
+    def test_rf_references(self):
+        rng = random.Random(SEED + 3)
+        for _ in range(N):
+            alphabet = "0123456789" if rng.random() < 0.7 else "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+            base = "".join(rng.choice(alphabet) for _ in range(rng.randint(1, 21)))
+            number = "RF" + mod_97_10.calc_check_digits(base + "RF") + base
+            if rng.random() < 0.3 and any(c.isdigit() for c in number[2:]):
+                number = spoil(rng, number)
+            if rng.random() < 0.3:
+                number = iso11649.format(number)
+            with self.subTest(number=number):
+                self.assertEqual(rf.is_valid(number), iso11649.is_valid(number))
+
+    def test_finnish_references_in_rf_form(self):
+        rng = random.Random(SEED + 4)
+        for _ in range(N):
+            base = digits(rng, rng.randint(3, 19)).lstrip("0") or "1"
+            number = base + reference.check_digit(base)
+            with self.subTest(reference=number):
+                self.assertTrue(reference.is_valid(number))
+                created = rf.from_finnish(number)
+                self.assertTrue(iso11649.is_valid(created))
+                self.assertEqual(created, iso11649.format(created))
+                self.assertEqual(rf.to_finnish(created), number)
+                self.assertFalse(reference.is_valid(spoil(rng, number)))
+
+    def test_identity_codes(self):
+        rng = random.Random(SEED + 5)
+        for _ in range(N):
+            day, month, year = rng.randint(1, 28), rng.randint(1, 12), rng.randint(0, 99)
+            body = f"{day:02d}{month:02d}{year:02d}"
+            number = f"{rng.randint(2, 899):03d}"
+            code = hetu.complete(f"{body}{rng.choice('-+A')}{number}")
+            if rng.random() < 0.3:
+                code = spoil(rng, code)
+            with self.subTest(code=code):
+                self.assertEqual(hetu.is_valid(code), std_hetu.is_valid(code))
+
+    def test_business_ids(self):
+        rng = random.Random(SEED + 6)
+        for _ in range(N):
+            body = digits(rng, 7)
+            right = [d for d in "0123456789" if std_ytunnus.is_valid(f"{body}-{d}")]
+            code = f"{body}-{right[0] if right and rng.random() < 0.9 else rng.randint(0, 9)}"
+            if rng.random() < 0.3:
+                code = spoil(rng, code)
+            with self.subTest(code=code):
+                self.assertEqual(ytunnus.is_valid(code), std_ytunnus.is_valid(code))
+
+    def test_ean(self):
+        rng = random.Random(SEED + 7)
+        for _ in range(N):
+            body = digits(rng, rng.choice([7, 12]))
+            with self.subTest(body=body):
+                self.assertEqual(barcode.ean_check_digit(body), ean.calc_check_digit(body))
+                code = digits(rng, 13)
+                self.assertEqual(barcode.ean_is_valid(code), ean.is_valid(code))
+
+
+class EverydayCalls(Fresh):
+    def test_banking_days_follow_the_calendar(self):
+        rng = random.Random(SEED + 8)
+        for _ in range(N):
+            day = datetime.date(2000, 1, 1) + datetime.timedelta(days=rng.randint(0, 15000))
+            reason = bankday.reason(day)
+            with self.subTest(day=day):
+                if day.weekday() >= 5:
+                    self.assertEqual(reason, "lauantai" if day.weekday() == 5 else "sunnuntai")
+                elif (day.month, day.day) in {(1, 1), (1, 6), (5, 1), (12, 6), (12, 24), (12, 25), (12, 26)}:
+                    self.assertNotEqual(reason, "")
+                self.assertEqual(bankday.is_banking_day(day), reason == "")
+                self.assertEqual(bankday.reason(f"{day.day}.{day.month}.{day.year}"), reason)
+        self.assertEqual([bankday.reason(d) for d in ("29.3.2024", "9.5.2024", "6.1.2026", "21.6.2024")],
+                         ["pitkäperjantai", "helatorstai", "loppiainen", "juhannusaatto"])
+
+    def test_expressions_as_the_field_computes_them(self):
+        kuvero.set_program("QK")
+        rng = random.Random(SEED + 9)
+        for _ in range(N):
+            terms = [rng.randint(0, 999) for _ in range(rng.randint(2, 4))]
+            ops = [rng.choice("*+-") for _ in terms[1:]]
+            text = str(terms[0]) + "".join(o + str(t) for o, t in zip(ops, terms[1:]))
+            expected = f"{eval(text):.2f}".replace(".", ",")
+            with self.subTest(expression=text):
+                self.assertEqual(calc.evaluate("=" + text), expected)
+
+    def test_bank_barcode(self):
+        self.assertEqual(barcode.digits("FI21 1234 5600 0007 85", "1234561", 0.005, "", version=5)[17:48],
+                         "00000001" + "34000000000000001234561")
+        self.assertEqual(barcode.digits("123456-785", "1234561", 10, "1.12.2025", version=2)[:24],
+                         "212345600000785000010000")
+        kuvero.set_currency("mk")
+        self.assertEqual(barcode.digits("123456-785", "1234561", 10, "", version=2)[0], "1")
+        with self.assertRaises(kuvero.InvalidInput):
+            barcode.digits("FI21 1234 5600 0007 85", "1" * 21, 1)  # does not fit whole
+        with self.assertRaises(kuvero.InvalidInput):
+            barcode.digits("FI21 1234 5600 0007 86", "1234561", 1)  # the account fails its check
+
+    def test_failures_carry_the_familys_error(self):
+        with self.assertRaises(kuvero.KuveroError) as e:
+            account.machine("12 34 5 6")  # reported by the routine (site 2043)
+        self.assertEqual((e.exception.status, e.exception.site), (1, 2043))
+        with self.assertRaises(kuvero.KuveroError) as e:
+            calc.evaluate("=8/0")
+        self.assertEqual((e.exception.number, e.exception.result), (11, "0"))
+        with self.assertRaises(kuvero.InvalidInput) as e:
+            iban.create("123456-785\u2713")  # no Windows-1252 character
+        self.assertEqual(e.exception.number, 5)
+        with self.assertRaises(kuvero.InvalidInput):
+            iban.create("123456-785\0junk")  # a NUL would cut the text short
+        with self.assertRaises(kuvero.InvalidInput):
+            account.machine("12345678")
+
+    def test_questions_go_to_the_handler(self):
+        with self.assertRaises(kuvero.KuveroError) as e:
+            bankday.confirm("24.12.2024")
+        self.assertEqual(e.exception.status, 7)
+        asked = []
+        kuvero.set_question_handler(lambda prompt, title, buttons: asked.append(prompt) or False)
+        self.assertFalse(bankday.confirm("24.12.2024"))
+        kuvero.set_question_handler(lambda prompt, title, buttons: True)
+        self.assertTrue(bankday.confirm(datetime.date(2024, 12, 24)))
+        self.assertTrue(bankday.confirm("2.5.2024"))
+        self.assertEqual(asked, ["24.12.2024 on jouluaatto, joka ei ehkä ole pankkipäivä Suomessa.\n"
+                                 "Maksetaanko silti silloin?"])
+        kuvero.set_question_handler(lambda *a: 1 / 0)  # a handler that fails answers nothing
+        with self.assertRaises(kuvero.KuveroError):
+            bankday.confirm("24.12.2024")
+
+    def test_two_threads_get_their_own_answers(self):
+        wrong = []
+
+        def run(make, expected):
+            for _ in range(1000):
+                got = make()
+                if got != expected:
+                    wrong.append(got)
+
+        threads = [threading.Thread(target=run, args=(lambda: iban.create("123456-785"), "FI2112345600000785")),
+                   threading.Thread(target=run, args=(lambda: bankday.reason("21.6.2024"), "juhannusaatto"))]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        self.assertEqual(wrong, [])
+
+
+class CreditTransferFile(Fresh):
+    payer = sepa.Debtor(date="30.8.2024", iban="FI21 1234 5600 0007 85", bic="NDEAFIHH", bank_party_id="0123456789")
+
+    def test_all_three_forms_in_one_whole_file(self):
+        kuvero.set_sepa_utf8(True)
+        kuvero.set_always_bic(True)
+        path = os.path.join(self.folder, "maksut.xml")
+        with sepa.CreditTransfer(path, initiator="Pörssi & Co", initiator_id="0123456789") as f:
+            self.assertEqual(f.payment(self.payer, sepa.Payment(12.5, "Matti Meikäläinen", "FI13 5000 1520 0000 81",
+                                                                reference="RF18 5390 0754 7034")), "OKOYFIHH")
+            with f.domestic_batch(self.payer) as batch:
+                batch.add(sepa.Payment(100, "Verohallinto", "FI21 1234 5600 0007 85", reference="1234561",
+                                       tax_text="Oma-aloitteiset verot"))
+                batch.add(sepa.Payment(3, "Liisa", "DE89 3704 0044 0532 0130 00", bic="COBADEFFXXX", message="Lasku"))
+            payer = dataclasses.replace(self.payer, name="Yritys Oy")
+            with f.sepa_batch(payer, salary=True) as batch:
+                batch.add(sepa.Payment(2500, "Työntekijä", "FI13 5000 1520 0000 81", town="Oulu",
+                                       personal_id="010101A900R", message="Palkka"))
+            with self.assertRaises(kuvero.InvalidInput):
+                f.payment(self.payer, sepa.Payment(1, "X", "FI21 1234 5600 0007 85", reference="1234561", message="y"))
+            data = f.finish()
+        with open(path, "rb") as written:
+            self.assertEqual(written.read(), data)
+        text = data.decode("utf-8")
+        self.assertIn("<NbOfTxs>4</NbOfTxs>", text)
+        self.assertIn("<Nm>Pörssi &amp; Co</Nm>", text)
+        ids = re.findall(r"<(?:PmtInfId|EndToEndId)>[^<]*-(\d+)</", text)
+        self.assertEqual(sorted(set(ids)), [str(n) for n in range(1, 7)])
+        self.assertEqual(sepa.next_payment_id().rsplit("-", 1)[1], "7")
+        if SCHEMA and os.path.exists(SCHEMA) and shutil.which("xmllint"):
+            check = subprocess.run(["xmllint", "--noout", "--schema", SCHEMA, path], capture_output=True, text=True)
+            self.assertEqual(check.returncode, 0, check.stderr)
+
+    def test_a_file_in_a_folder_that_is_not_there_draws_nothing(self):
+        f = sepa.CreditTransfer(os.path.join(self.folder, "ei", "maksut.xml"), initiator="Y", initiator_id="1")
+        f.payment(self.payer, sepa.Payment(1, "Saaja", "FI21 1234 5600 0007 85"))
+        with self.assertRaises(kuvero.KuveroError) as e:
+            f.finish()
+        self.assertEqual(e.exception.number, 76)
+        f.close()
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "sepapmt.oma")))
+        with self.assertRaises(kuvero.KuveroError) as e:
+            with sepa.CreditTransfer(initiator="Y", initiator_id="1") as empty:
+                empty.finish()
+        self.assertEqual(e.exception.status, 6)
+
+
+if __name__ == "__main__":
+    unittest.main()
