@@ -221,6 +221,7 @@ void FrmKuveroMuistio::mnuUusi_Click() {
         mPolku.clear();
         mTila = "Tyhjennetty";
         mTallennettu.clear();
+        mTallennettu.shrink_to_fit();  // the copy of a large document goes too
         teksti().setText("");
         alaohje();
         otsikkorivi();

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -102,7 +101,7 @@ protected:
     }
 
     Control& text() { return form->ctl("txtTeksti"); }
-    QPlainTextEdit* textWidget() { return qobject_cast<QPlainTextEdit*>(widgetOf(text())); }
+    TextView* textWidget() { return dynamic_cast<TextView*>(widgetOf(text())); }
     // Keys go where the application's focus is, or to the window when nothing has it.
     static QWidget* focused(QWidget* window) {
         QWidget* f = QApplication::focusWidget();
@@ -148,10 +147,12 @@ TEST_F(QtBackendTest, MultiLineTextReadsBackByteExact) {
             EXPECT_FALSE(text().textEquals(other));
         }
     }
-    // A CR LF pair is a line of the widget; a lone CR or LF is shown as a symbol.
-    text().setText("a\r\nb\rc\nd\r\n\r\n");
-    EXPECT_EQ(textWidget()->document()->blockCount(), 4);
-    EXPECT_EQ(textWidget()->toPlainText(), QString::fromUtf8("a\nb\u2190c\u2193d\n\n"));
+    // A CR LF pair ends a line of the widget; a lone CR or LF, a zero byte and the other
+    // control bytes are shown as symbols.
+    text().setText(std::string("a\r\nb\rc\nd\0\x01\r\n\r\n", 14));
+    ASSERT_EQ(textWidget()->document().lineCount(), 4);
+    const QString lines[] = {"a", QString::fromUtf8("b\u2190c\u2193d\u2205\u25AF"), "", ""};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(textWidget()->shownLine(i), lines[i]) << i;
 }
 
 TEST_F(QtBackendTest, MultiLineSelectionCountsBreaksAsTwo) {

@@ -6,13 +6,14 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 
 #include "editor/muistio_form.hpp"
 #include "qt_fixture.hpp"
 #include "platform/qt/qt_backend.hpp"
+#include "platform/qt/text_view.hpp"
 #include "qt_app.hpp"
 #include "startup/aloitus.hpp"
 
@@ -22,8 +23,18 @@ using namespace text::literals;
 
 class QtEditor : public QtSystemTest {
 protected:
-    static QPlainTextEdit* box(FrmKuveroMuistio& w) {
-        return qobject_cast<QPlainTextEdit*>(platform::widgetOf(w.teksti()));
+    static platform::TextView* box(FrmKuveroMuistio& w) {
+        return dynamic_cast<platform::TextView*>(platform::widgetOf(w.teksti()));
+    }
+    // Keys as the user presses them, into the focused text box.
+    static void press(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(target, &up);
+    }
+    static void type(QWidget* target, const QString& text) {
+        for (QChar c : text) press(target, Qt::Key_unknown, Qt::NoModifier, QString(c));
     }
     static QString label(FrmKuveroMuistio& w, const char* name) {
         auto* l = qobject_cast<QLabel*>(platform::widgetOf(w.ctl(name)));
@@ -33,19 +44,23 @@ protected:
 
 TEST_F(QtEditor, OpensTheFileInARealWindow) {
     const fs::path path = root / "notes.txt";
-    writeFile(path, "eka rivi\r\ntoka\rx\nää\r\n"_a);
+    const std::string bytes("eka rivi\r\ntoka\rx\n\0\xE4\xE4\r\n", 22);
+    writeFile(path, bytes);
     Main(path.string());
     auto& w = frmKuveroMuistio();
     QWidget* win = platform::windowOf(w);
     ASSERT_NE(win, nullptr);
     EXPECT_TRUE(win->isVisible());
     EXPECT_EQ(win->windowTitle(), "notes.txt - Kuvero Ruzarir");
-    QPlainTextEdit* edit = box(w);
+    platform::TextView* edit = box(w);
     ASSERT_NE(edit, nullptr);
     // Lines are counted by line feeds, so the lone LF starts a line in the status line.
-    // Lone CR and LF show as symbols; the text reads back byte for byte.
-    EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("eka rivi\ntoka←x↓ää\n"));
-    EXPECT_EQ(w.teksti().text(), "eka rivi\r\ntoka\rx\nää\r\n"_a);
+    // Lone CR and LF and the zero byte show as symbols; the text reads back byte for byte.
+    ASSERT_EQ(edit->document().lineCount(), 3);
+    EXPECT_EQ(edit->shownLine(0), "eka rivi");
+    EXPECT_EQ(edit->shownLine(1), QString::fromUtf8("toka←x↓∅ää"));
+    EXPECT_EQ(edit->shownLine(2), "");
+    EXPECT_EQ(w.teksti().text(), bytes);
     EXPECT_TRUE(label(w, "lblTiedot").startsWith("Rivi 4/4, Sarake 1"));
     EXPECT_FALSE(label(w, "lblTiedot").contains("tallettamattomia"));
     // The message labels are never seen.
@@ -53,8 +68,8 @@ TEST_F(QtEditor, OpensTheFileInARealWindow) {
     EXPECT_FALSE(platform::widgetOf(w.ctl("lblTd"))->isVisible());
 
     // The user's typing marks the document changed.
-    edit->moveCursor(QTextCursor::Start);
-    edit->insertPlainText("Uusi ");
+    press(edit, Qt::Key_Home, Qt::ControlModifier);
+    type(edit, "Uusi ");
     EXPECT_EQ(w.teksti().text().substr(0, 9), "Uusi eka ");
     EXPECT_TRUE(label(w, "lblTiedot").contains("(tallettamattomia muutoksia)"));
 }
@@ -73,12 +88,13 @@ TEST_F(QtEditor, WindowLooksLikeItsDesign) {
     ASSERT_NE(find, nullptr);
     EXPECT_EQ(find->text(), "Etsi Seuraava >>");
     EXPECT_EQ(find->geometry().x(), 8100 / 15);
-    QPlainTextEdit* edit = box(w);
+    platform::TextView* edit = box(w);
     ASSERT_NE(edit, nullptr);
     const QFontMetrics metrics(edit->font());
     EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W')) << "a monospaced font";
     EXPECT_NEAR(edit->font().pointSizeF(), 9.75, 0.01);
-    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // The font buttons change the box's font.
     w.ctl("cmdSuurennaFontti").click();
     EXPECT_NEAR(edit->font().pointSizeF(), 10.75, 0.01);
@@ -151,6 +167,75 @@ TEST_F(QtEditor, CopyCommandAndCtrlCAgree) {
     w.teksti().setText("");
     w.mnuLiita_Click();
     EXPECT_EQ(w.teksti().text(), "eka\r\ntoka\r\n\xE4");
+}
+
+// The screen shows what the file will hold: a character Windows-1252 lacks is '?' as soon as
+// it is typed, and the document is marked changed.
+TEST_F(QtEditor, WhatIsTypedIsWhatIsSaved) {
+    const fs::path path = root / "notes.txt";
+    writeFile(path, "x");
+    Main(path.string());
+    auto& w = frmKuveroMuistio();
+    platform::TextView* edit = box(w);
+    ASSERT_NE(edit, nullptr);
+    type(edit, QString::fromUtf8("Ωж"));
+    EXPECT_EQ(edit->shownLine(0), "x??");
+    EXPECT_TRUE(label(w, "lblTiedot").contains("(tallettamattomia muutoksia)"));
+    w.ctl("cmdTallenna").click();
+    EXPECT_EQ(readFile(path), "x??\r\n");
+    EXPECT_FALSE(label(w, "lblTiedot").contains("tallettamattomia"));
+}
+
+// Each of the program's own edits is one step that one undo takes back, and the typing before
+// it stays undoable beneath it.
+TEST_F(QtEditor, UndoTakesBackTheProgramsOwnEdits) {
+    struct Case {
+        const char* what;
+        QString typed;
+        std::function<void(FrmKuveroMuistio&)> edit;
+        std::string after;
+    } cases[] = {
+        {"Korvaa", "!",
+         [](FrmKuveroMuistio& w) {
+             w.ctl("txtKorvaa").setText("koira");
+             w.teksti().setSelection(0, 5);
+             w.cmdKorvaa_Click();
+         },
+         "koira ja kissa!"},
+        {"Liitä leikepöydältä", "!",
+         [](FrmKuveroMuistio& w) {
+             QGuiApplication::clipboard()->setText("UUSI\n");
+             w.teksti().setSelection(0, 5);
+             w.mnuLiita_Click();
+         },
+         "UUSI\r\n ja kissa!"},
+        {"UTF-8 repair", QString::fromUtf8("!Ã¤"), [](FrmKuveroMuistio& w) { w.mnuUTF8toANSI_Click(); },
+         "kissa ja kissa!\xE4"},
+    };
+    Main("");
+    auto& w = frmKuveroMuistio();
+    platform::TextView* edit = box(w);
+    ASSERT_NE(edit, nullptr);
+    w.ctl("txtEtsi").setText("kissa");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string start = "kissa ja kissa";
+        w.teksti().setText(start);
+        w.mTallennettu = start;
+        w.teksti().setSelStart(w.teksti().textLength());
+        type(edit, c.typed);
+        const std::string typed = w.teksti().text();
+        c.edit(w);
+        EXPECT_EQ(w.teksti().text(), c.after);
+        press(edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w.teksti().text(), typed);
+        press(edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w.teksti().text(), start);
+        EXPECT_FALSE(label(w, "lblTiedot").contains("tallettamattomia")) << "the status line follows an undo";
+        press(edit, Qt::Key_Y, Qt::ControlModifier);
+        press(edit, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(w.teksti().text(), c.after);
+    }
 }
 
 }  // namespace kr::test

@@ -333,7 +333,7 @@ protected:
         case QEvent::KeyPress: return keyPress(obj, static_cast<QKeyEvent*>(e));
         case QEvent::KeyRelease: keyRelease(obj, static_cast<QKeyEvent*>(e)); return false;
         case QEvent::MouseButtonPress:
-            if (!dynamic_cast<PlainTextBox*>(obj)) mousePress(obj, static_cast<QMouseEvent*>(e));
+            if (!dynamic_cast<TextView*>(obj)) mousePress(obj, static_cast<QMouseEvent*>(e));
             return false;
         default: return false;
         }
@@ -641,10 +641,10 @@ QObject* createWidget(FormWindow* w, Form& f, Control& c) {
     case Kind::Frame: return new QGroupBox(w->client);
     case Kind::TextBox: {
         if (auto* s = dynamic_cast<QtTextStore*>(&c.store())) {
-            PlainTextBox* t = s->widget();
+            TextView* t = s->widget();
             if (!t) return nullptr;
+            // Lines never wrap: a box without scroll bars scrolls with the caret alone.
             bool bars = c.design().scrollBars;
-            t->setLineWrapMode(bars ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
             t->setHorizontalScrollBarPolicy(bars ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             t->setVerticalScrollBarPolicy(bars ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             t->afterMousePress = [wf, cp](QMouseEvent* e) {

@@ -1,13 +1,8 @@
 #pragma once
 // Text stores that keep a text box's text in its Qt widget, so a large document lives once.
-//
-// The multi-line box maps the model's bytes onto a QTextDocument: a CR LF pair is a block
-// break, a lone CR or LF is an ordinary character shown as a visible symbol, and every other
-// byte is its Windows-1252 character. A model position is the widget position plus the number
-// of block breaks before it (each break is one widget character but two model characters),
-// which is the block number of that position; the mapping never copies the text.
+// The multi-line box's widget holds the model's bytes themselves (text_view.hpp); a one-line
+// box maps them onto its QLineEdit character for character.
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
 #include <QStringView>
@@ -17,6 +12,7 @@
 #include <string_view>
 
 #include "platform/forms.hpp"
+#include "platform/qt/text_view.hpp"
 
 namespace kr::platform {
 
@@ -51,21 +47,14 @@ QString toHostText(std::string_view ansi);
 // character the code page lacks is one '?'.
 std::string fromHostText(QStringView text);
 
-// The multi-line box's widget. Shift+Return makes an ordinary line break (never a soft one
-// that the model could not represent); the hooks run after Qt has handled the event.
-class PlainTextBox : public QPlainTextEdit {
-public:
-    PlainTextBox();
-    std::function<void(QMouseEvent*)> afterMousePress;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-};
-
-// The store of a multi-line text box. It creates its widget at once (the store exists
-// before the window does); the backend adopts the widget into the window when it builds it.
-// An unadopted widget belongs to the store, an adopted one to its window.
+// The store of a multi-line text box: the text lives in its widget, a TextView, which holds
+// the bytes themselves. The store creates its widget at once (the store exists before the
+// window does); the backend adopts the widget into the window when it builds it. An
+// unadopted widget belongs to the store, an adopted one to its window.
+//
+// The program's own edits (a replaced selection, a paste through the menu, the UTF-8 repair)
+// are steps of the widget's history, which one undo each takes back; a text set whole (a
+// document opened, the box cleared) starts the history anew.
 class QtTextStore : public TextStore {
 public:
     explicit QtTextStore(Control& owner);
@@ -73,7 +62,7 @@ public:
     QtTextStore(const QtTextStore&) = delete;
     QtTextStore& operator=(const QtTextStore&) = delete;
 
-    PlainTextBox* widget() const { return widget_; }
+    TextView* widget() const { return widget_; }
 
     std::string text() const override;
     std::int64_t length() const override;
@@ -84,19 +73,11 @@ public:
     std::string selText() const override;
     void replaceSelection(std::string_view text) override;
     bool equals(std::string_view other) const override;
-
-    // Position mapping. A model position between the CR and the LF of a break has no widget
-    // position; it rounds to the break's start, or past the break when `up`.
-    std::int64_t modelPosition(int widgetPos) const;
-    int widgetPosition(std::int64_t modelPos, bool up = false) const;
+    void withText(std::string_view ending, const std::function<void(std::string_view)>& use) override;
 
 private:
-    void contentsChanged(int removed, int added);
-
     Control& owner_;
-    QPointer<PlainTextBox> widget_;
-    QMetaObject::Connection changeConnection_;
-    bool quiet_ = false;  // a programmatic change raises Change itself, once
+    QPointer<TextView> widget_;
 };
 
 // The store of a one-line text box, kept in its QLineEdit. Positions are one to one (a CR or

@@ -1,0 +1,116 @@
+#pragma once
+// The bytes of a multi-line text box, held once: a gap buffer, an index of its line breaks and
+// the history of its edits. Plain C++; the text view draws it and edits it.
+//
+// A line ends at a CR LF pair. A lone CR or LF is a character of its line, so the index keeps
+// only the starts of lines (the position after each pair); an edit fixes it around the edit
+// alone, including pairs that the edit makes or splits at its edges.
+//
+// The history keeps, for each step, only the bytes the document does not hold at the moment
+// (what a step removed, or what an undone step had inserted): replacing a whole document costs
+// one copy of the old text, not two.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kr::platform {
+
+class ByteDocument {
+public:
+    // Documents are addressed with 32-bit line starts; a larger one is refused as out of memory.
+    static constexpr std::int64_t kMaxSize = 0xFFFFFFF0;
+
+    ByteDocument();
+    ByteDocument(const ByteDocument&) = delete;
+    ByteDocument& operator=(const ByteDocument&) = delete;
+
+    std::int64_t size() const { return capacity_ - (gapEnd_ - gapStart_); }
+    unsigned char at(std::int64_t i) const {
+        return static_cast<unsigned char>(buf_[i < gapStart_ ? i : i + (gapEnd_ - gapStart_)]);
+    }
+    // Calls f(const char*, std::size_t) for the one or two pieces of memory that hold
+    // [from, to), in order.
+    template <class F> void forEachPiece(std::int64_t from, std::int64_t to, F&& f) const {
+        if (from >= to) return;
+        const std::int64_t gap = gapEnd_ - gapStart_;
+        if (from < gapStart_) {
+            const std::int64_t end = to < gapStart_ ? to : gapStart_;
+            f(buf_.get() + from, static_cast<std::size_t>(end - from));
+            from = end;
+        }
+        if (from < to) f(buf_.get() + from + gap, static_cast<std::size_t>(to - from));
+    }
+    void appendTo(std::string& out, std::int64_t from, std::int64_t to) const {
+        forEachPiece(from, to, [&](const char* p, std::size_t n) { out.append(p, n); });
+    }
+    std::string text() const;
+    bool equals(std::string_view other) const;
+    // The text followed by `ending`, as one piece where it lies (the gap moves to the end and
+    // takes the ending); valid until the next change.
+    std::string_view contiguous(std::string_view ending);
+
+    // Replaces the whole text; the history goes with the old text.
+    void assign(std::string_view text);
+
+    std::int64_t lineCount() const { return static_cast<std::int64_t>(starts_.size()); }
+    std::int64_t lineStart(std::int64_t line) const { return starts_[static_cast<std::size_t>(line)]; }
+    // The end of a line's own bytes: before the CR LF that ends it, or the end of the text.
+    std::int64_t lineEnd(std::int64_t line) const {
+        return line + 1 < lineCount() ? lineStart(line + 1) - 2 : size();
+    }
+    // The line a position lies on; a position between a CR and its LF lies on the line the
+    // pair ends.
+    std::int64_t lineOf(std::int64_t pos) const;
+    // Whether a position lies between the CR and the LF of a line break.
+    bool insideBreak(std::int64_t pos) const {
+        return pos > 0 && pos < size() && at(pos - 1) == '\r' && at(pos) == '\n';
+    }
+    // The longest line in bytes (a line is at least this many columns wide).
+    std::int64_t longestLine() const;
+
+    // ---- History ----
+    // Kinds of steps that a following edit of the same kind may continue: typed characters,
+    // Backspace and Delete.
+    enum class Run { None, Typing, Backspace, Delete };
+    struct Selection {
+        std::int64_t anchor = 0, caret = 0;
+    };
+    // Replaces [from, to) with `with` as a step of the history, or as part of the previous step
+    // when that one is of the same running kind and this edit continues it. `before` is the
+    // selection an undo of the step brings back. An edit that changes nothing is no step;
+    // returns whether the text changed.
+    bool replace(std::int64_t from, std::int64_t to, std::string_view with, Run run, Selection before);
+    // The next edit starts a step of its own (the caret moved, or the program edits).
+    void endRun() { running_ = false; }
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+    // Takes back or puts back one step; returns the selection to show.
+    Selection undo();
+    Selection redo();
+
+private:
+    struct Step {
+        std::int64_t at = 0;
+        std::int64_t length = 0;  // the bytes of the step the document holds now, from `at`
+        std::string other;         // the bytes the step exchanged for them
+        Selection before, after;
+        Run run = Run::None;
+    };
+
+    // The edit itself: bytes and line index.
+    void edit(std::int64_t from, std::int64_t to, std::string_view with);
+    void moveGap(std::int64_t to);
+    void reserveGap(std::int64_t n);
+    Selection swap(Step& s);
+
+    std::unique_ptr<char[]> buf_;
+    std::int64_t capacity_ = 0, gapStart_ = 0, gapEnd_ = 0;
+    std::vector<std::uint32_t> starts_;  // the start of each line; starts_[0] is 0
+    std::vector<Step> undo_, redo_;
+    bool running_ = false;
+};
+
+}  // namespace kr::platform

@@ -1,0 +1,641 @@
+#include "platform/qt/text_view.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QtMath>
+#include <algorithm>
+#include <climits>
+
+#include "platform/qt/qt_text.hpp"
+#include "text/ansi.hpp"
+
+namespace kr::platform {
+namespace {
+
+// Control bytes other than the tab, the line-break characters and the zero byte show as a box.
+constexpr char16_t kControlSymbol = 0x25AF;  // ▯
+
+char16_t shownChar(unsigned char b) {
+    switch (b) {
+    case 0: return kNulSymbol;
+    case '\r': return kCrSymbol;
+    case '\n': return kLfSymbol;
+    default: break;
+    }
+    const char32_t u = text::ansiToUnicode(b);
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) return kControlSymbol;
+    return static_cast<char16_t>(u);
+}
+
+// Classes of characters for word steps: blanks, letters and digits, everything else.
+int charClass(unsigned char b) {
+    if (b == ' ' || b == '\t') return 0;
+    if ((b >= '0' && b <= '9') || b == '_' || text::lowerAnsi(b) != text::upperAnsi(b) || b == 0xDF || b == 0xAA ||
+        b == 0xB5 || b == 0xBA)
+        return 1;
+    return 2;
+}
+
+// Room between the frame and the text, in pixels.
+constexpr int kLeftMargin = 4, kTopMargin = 2;
+
+int clampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX)); }
+
+// The text of a key press that types something: printable characters, not a shortcut.
+bool typesText(const QKeyEvent* e) {
+    const QString t = e->text();
+    if (t.isEmpty()) return false;
+    const auto mods = e->modifiers();
+    if ((mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier)) return false;
+    return std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() != 0x7F; });
+}
+
+}  // namespace
+
+TextView::TextView() {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    measure();
+    updateScrollBars();
+}
+
+// ---- Text and selection ----
+
+void TextView::setAllText(std::string_view text) {
+    doc_.assign(text);
+    anchor_ = caret_ = 0;
+    wantedColumn_ = -1;
+    widest_ = 0;
+    widen(0, doc_.lineCount() - 1);
+    updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+void TextView::select(std::int64_t anchor, std::int64_t caret) {
+    const std::int64_t n = doc_.size();
+    anchor = std::clamp<std::int64_t>(anchor, 0, n);
+    caret = std::clamp<std::int64_t>(caret, 0, n);
+    // The far end of a selection takes a break it ends in; every other end stops before it.
+    const bool forward = caret > anchor;
+    if (doc_.insideBreak(anchor)) anchor += anchor > caret ? 1 : -1;
+    if (doc_.insideBreak(caret)) caret += forward ? 1 : -1;
+    anchor_ = anchor;
+    caret_ = caret;
+    wantedColumn_ = -1;
+    doc_.endRun();
+    ensureCaretVisible();
+    restartBlink();
+    viewport()->update();
+}
+
+void TextView::replaceSelection(std::string_view text, Run run) { applyEdit(selectionStart(), selectionEnd(), text, run); }
+
+bool TextView::applyEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run) {
+    const bool edited = doc_.replace(from, to, text, run, {anchor_, caret_});
+    anchor_ = caret_ = from + static_cast<std::int64_t>(text.size());
+    wantedColumn_ = -1;
+    if (edited) widen(doc_.lineOf(from), doc_.lineOf(caret_));
+    updateScrollBars();
+    ensureCaretVisible();
+    restartBlink();
+    return edited;
+}
+
+void TextView::userEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run) {
+    if (applyEdit(from, to, text, run)) afterChange();
+}
+
+void TextView::afterChange() {
+    if (changed) changed();
+}
+
+void TextView::undo() {
+    if (!doc_.canUndo()) return;
+    const auto s = doc_.undo();
+    anchor_ = std::clamp<std::int64_t>(s.anchor, 0, doc_.size());
+    caret_ = std::clamp<std::int64_t>(s.caret, 0, doc_.size());
+    wantedColumn_ = -1;
+    widen(doc_.lineOf(selectionStart()), doc_.lineOf(selectionEnd()));
+    updateScrollBars();
+    ensureCaretVisible();
+    viewport()->update();
+    afterChange();
+}
+
+void TextView::redo() {
+    if (!doc_.canRedo()) return;
+    const auto s = doc_.redo();
+    anchor_ = std::clamp<std::int64_t>(s.anchor, 0, doc_.size());
+    caret_ = std::clamp<std::int64_t>(s.caret, 0, doc_.size());
+    wantedColumn_ = -1;
+    widen(doc_.lineOf(selectionStart()), doc_.lineOf(selectionEnd()));
+    updateScrollBars();
+    ensureCaretVisible();
+    viewport()->update();
+    afterChange();
+}
+
+void TextView::copy() const {
+    if (selectionStart() == selectionEnd()) return;
+    std::string bytes;
+    doc_.appendTo(bytes, selectionStart(), selectionEnd());
+    QGuiApplication::clipboard()->setText(toHostText(bytes));
+}
+
+void TextView::cut() {
+    if (selectionStart() == selectionEnd()) return;
+    copy();
+    userEdit(selectionStart(), selectionEnd(), {}, Run::None);
+}
+
+void TextView::paste() {
+    const std::string text = fromHostText(QGuiApplication::clipboard()->text());
+    if (!text.empty()) userEdit(selectionStart(), selectionEnd(), text, Run::None);
+}
+
+// ---- Positions and columns ----
+
+namespace {
+bool hasTab(const ByteDocument& d, std::int64_t from, std::int64_t to) {
+    bool found = false;
+    d.forEachPiece(from, to, [&](const char* p, std::size_t n) { found = found || std::memchr(p, '\t', n) != nullptr; });
+    return found;
+}
+}  // namespace
+
+std::int64_t TextView::columnOf(std::int64_t pos) const {
+    pos = std::clamp<std::int64_t>(pos, 0, doc_.size());
+    const std::int64_t start = doc_.lineStart(doc_.lineOf(pos));
+    if (!hasTab(doc_, start, pos)) return pos - start;
+    std::int64_t col = 0;
+    for (std::int64_t i = start; i < pos; ++i) col += doc_.at(i) == '\t' ? kTabWidth - col % kTabWidth : 1;
+    return col;
+}
+
+std::int64_t TextView::positionInLine(std::int64_t line, std::int64_t column) const {
+    const std::int64_t start = doc_.lineStart(line), end = doc_.lineEnd(line);
+    column = std::max<std::int64_t>(column, 0);
+    if (!hasTab(doc_, start, std::min(end, start + column))) return std::min(end, start + column);
+    std::int64_t col = 0;
+    for (std::int64_t i = start; i < end; ++i) {
+        if (col >= column) return i;
+        const std::int64_t w = doc_.at(i) == '\t' ? kTabWidth - col % kTabWidth : 1;
+        if (col + w > column) return (column - col) * 2 < w ? i : i + 1;  // the nearer edge
+        col += w;
+    }
+    return end;
+}
+
+std::int64_t TextView::positionAt(QPoint p) const {
+    const std::int64_t line = std::clamp<std::int64_t>(
+        verticalScrollBar()->value() +
+            static_cast<std::int64_t>(std::floor((p.y() - kTopMargin) / static_cast<double>(lineHeight_))),
+        0, doc_.lineCount() - 1);
+    const std::int64_t column =
+        horizontalScrollBar()->value() + static_cast<std::int64_t>(std::lround((p.x() - kLeftMargin) / cell_));
+    return positionInLine(line, column);
+}
+
+QPoint TextView::caretPoint() const {
+    const std::int64_t line = doc_.lineOf(caret_);
+    const double x = kLeftMargin + static_cast<double>(columnOf(caret_) - horizontalScrollBar()->value()) * cell_;
+    const std::int64_t y = kTopMargin + (line - verticalScrollBar()->value()) * lineHeight_;
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::clamp<std::int64_t>(y, INT_MIN / 2, INT_MAX / 2))};
+}
+
+std::int64_t TextView::nextPosition(std::int64_t pos) const {
+    if (pos >= doc_.size()) return doc_.size();
+    return doc_.insideBreak(pos + 1) ? pos + 2 : pos + 1;
+}
+
+std::int64_t TextView::previousPosition(std::int64_t pos) const {
+    if (pos <= 0) return 0;
+    return doc_.insideBreak(pos - 1) ? pos - 2 : pos - 1;
+}
+
+std::int64_t TextView::nextWord(std::int64_t pos) const {
+    const std::int64_t n = doc_.size();
+    if (pos >= n) return n;
+    if (doc_.insideBreak(pos + 1)) return pos + 2;
+    const int c = charClass(doc_.at(pos));
+    if (c != 0)
+        while (pos < n && !doc_.insideBreak(pos + 1) && charClass(doc_.at(pos)) == c) ++pos;
+    while (pos < n && !doc_.insideBreak(pos + 1) && charClass(doc_.at(pos)) == 0) ++pos;
+    return pos;
+}
+
+std::int64_t TextView::previousWord(std::int64_t pos) const {
+    if (pos <= 0) return 0;
+    if (doc_.insideBreak(pos - 1)) return pos - 2;
+    while (pos > 0 && !doc_.insideBreak(pos - 1) && charClass(doc_.at(pos - 1)) == 0) --pos;
+    if (pos == 0 || doc_.insideBreak(pos - 1)) return pos;
+    const int c = charClass(doc_.at(pos - 1));
+    while (pos > 0 && !doc_.insideBreak(pos - 1) && charClass(doc_.at(pos - 1)) == c) --pos;
+    return pos;
+}
+
+QString TextView::shownLine(std::int64_t line) const {
+    QString out;
+    if (line < 0 || line >= doc_.lineCount()) return out;
+    for (std::int64_t i = doc_.lineStart(line), end = doc_.lineEnd(line); i < end; ++i) {
+        const unsigned char b = doc_.at(i);
+        out += b == '\t' ? QChar(u'\t') : QChar(shownChar(b));
+    }
+    return out;
+}
+
+// ---- Geometry ----
+
+void TextView::measure() {
+    const QFontMetricsF m(font());
+    cell_ = std::max<qreal>(1, m.horizontalAdvance(QLatin1Char('M')));
+    lineHeight_ = std::max(1, qCeil(m.lineSpacing()));
+    ascent_ = qRound(m.ascent());
+    // A character whose glyph is not one column wide (a fallback font's, say) is drawn alone,
+    // so that it cannot shift the characters after it off their columns.
+    for (int b = 0; b < 256; ++b)
+        ownCell_[static_cast<std::size_t>(b)] =
+            b != '\t' && std::abs(m.horizontalAdvance(QChar(shownChar(static_cast<unsigned char>(b)))) - cell_) > 0.01;
+}
+
+int TextView::visibleRows() const { return std::max(1, (viewport()->height() - kTopMargin) / lineHeight_); }
+
+int TextView::visibleColumns() const {
+    return std::max(1, static_cast<int>((viewport()->width() - kLeftMargin) / cell_));
+}
+
+void TextView::widen(std::int64_t fromLine, std::int64_t toLine) {
+    fromLine = std::max<std::int64_t>(fromLine, 0);
+    toLine = std::min(toLine, doc_.lineCount() - 1);
+    for (std::int64_t line = fromLine; line <= toLine; ++line) {
+        const std::int64_t start = doc_.lineStart(line), end = doc_.lineEnd(line);
+        std::int64_t width = end - start;
+        if (width + kTabWidth * width > widest_ && hasTab(doc_, start, end)) width = columnOf(end);
+        widest_ = std::max(widest_, width);
+    }
+}
+
+void TextView::updateScrollBars() {
+    const int rows = visibleRows(), columns = visibleColumns();
+    verticalScrollBar()->setRange(0, clampToInt(doc_.lineCount() - rows));
+    verticalScrollBar()->setPageStep(rows);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setRange(0, clampToInt(widest_ + 1 - columns));
+    horizontalScrollBar()->setPageStep(columns);
+    horizontalScrollBar()->setSingleStep(1);
+}
+
+void TextView::ensureCaretVisible() {
+    const std::int64_t line = doc_.lineOf(caret_);
+    const std::int64_t column = columnOf(caret_);
+    if (column > widest_) {
+        widest_ = column;
+        updateScrollBars();
+    }
+    const int rows = visibleRows(), columns = visibleColumns();
+    QScrollBar* v = verticalScrollBar();
+    if (line < v->value()) v->setValue(clampToInt(line));
+    else if (line >= v->value() + rows) v->setValue(clampToInt(line - rows + 1));
+    QScrollBar* h = horizontalScrollBar();
+    if (column < h->value()) h->setValue(clampToInt(column - columns / 4));
+    else if (column >= h->value() + columns) h->setValue(clampToInt(column - columns + 1 + columns / 4));
+}
+
+// ---- Drawing ----
+
+void TextView::drawLine(QPainter& p, std::int64_t line, int y, std::int64_t first, int columns) {
+    const std::int64_t start = doc_.lineStart(line), end = doc_.lineEnd(line);
+    const std::int64_t last = first + columns;
+    const std::int64_t selFrom = selectionStart(), selTo = selectionEnd();
+    const QPalette& pal = palette();
+    const QColor ink = pal.color(QPalette::Text), selectedInk = pal.color(QPalette::HighlightedText);
+    const QBrush highlight = pal.brush(QPalette::Highlight);
+
+    // The first byte in sight, and its column.
+    std::int64_t pos, col;
+    if (!hasTab(doc_, start, std::min(end, start + first))) {
+        pos = std::min(end, start + first);
+        col = pos - start;
+    } else {
+        pos = start;
+        col = 0;
+        while (pos < end) {
+            const std::int64_t w = doc_.at(pos) == '\t' ? kTabWidth - col % kTabWidth : 1;
+            if (col + w > first) break;
+            col += w;
+            ++pos;
+        }
+    }
+
+    auto x = [&](std::int64_t c) { return kLeftMargin + static_cast<qreal>(c - first) * cell_; };
+    QString run;
+    std::int64_t runColumn = col;
+    bool runSelected = false;
+    auto flush = [&] {
+        if (run.isEmpty()) return;
+        p.setPen(runSelected ? selectedInk : ink);
+        p.drawText(QPointF(x(runColumn), y + ascent_), run);
+        run.clear();
+    };
+    for (; pos < end && col < last; ++pos) {
+        const unsigned char b = doc_.at(pos);
+        const bool selected = pos >= selFrom && pos < selTo;
+        const std::int64_t w = b == '\t' ? kTabWidth - col % kTabWidth : 1;
+        if (selected) p.fillRect(QRectF(x(col), y, static_cast<qreal>(w) * cell_, lineHeight_), highlight);
+        if (b == '\t' || ownCell_[b] || selected != runSelected) flush();
+        runSelected = selected;
+        if (b == '\t') {
+            // Nothing to draw.
+        } else if (ownCell_[b]) {
+            p.setPen(selected ? selectedInk : ink);
+            p.drawText(QRectF(x(col), y, cell_, lineHeight_), Qt::AlignHCenter | Qt::AlignTop, QString(QChar(shownChar(b))));
+        } else {
+            if (run.isEmpty()) runColumn = col;
+            run += QChar(shownChar(b));
+        }
+        col += w;
+    }
+    flush();
+    // A selection that takes the line break shows it as one more selected column.
+    if (pos == end && line + 1 < doc_.lineCount() && selFrom <= end && selTo >= end + 2 && col < last)
+        p.fillRect(QRectF(x(col), y, cell_, lineHeight_), highlight);
+}
+
+void TextView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.setFont(font());
+    const std::int64_t first = verticalScrollBar()->value();
+    const std::int64_t firstColumn = horizontalScrollBar()->value();
+    const int rows = visibleRows() + 1, columns = visibleColumns() + 2;
+    for (int r = 0; r < rows; ++r) {
+        const std::int64_t line = first + r;
+        if (line >= doc_.lineCount()) break;
+        drawLine(p, line, kTopMargin + r * lineHeight_, firstColumn, columns);
+    }
+    if (hasFocus() && caretShown_) {
+        const QPoint c = caretPoint();
+        if (c.y() >= 0 && c.y() < viewport()->height() && c.x() >= 0 && c.x() <= viewport()->width())
+            p.fillRect(QRect(c.x(), c.y(), std::max(1, qRound(devicePixelRatioF())), lineHeight_), palette().color(QPalette::Text));
+    }
+}
+
+void TextView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TextView::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    updateScrollBars();
+}
+
+void TextView::changeEvent(QEvent* e) {
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        measure();
+        updateScrollBars();
+        viewport()->update();
+    }
+}
+
+// ---- Caret ----
+
+void TextView::restartBlink() {
+    caretShown_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0) blink_.start(flash / 2, this);
+    else blink_.stop();
+    viewport()->update();
+}
+
+void TextView::moveCaret(std::int64_t to, bool extend) {
+    caret_ = std::clamp<std::int64_t>(to, 0, doc_.size());
+    if (!extend) anchor_ = caret_;
+    wantedColumn_ = -1;
+    doc_.endRun();
+    ensureCaretVisible();
+    restartBlink();
+}
+
+void TextView::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    restartBlink();
+}
+
+void TextView::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    blink_.stop();
+    viewport()->update();
+}
+
+void TextView::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == blink_.timerId()) {
+        caretShown_ = !caretShown_;
+        viewport()->update();
+    } else if (e->timerId() == autoScroll_.timerId()) {
+        const QRect r = viewport()->rect();
+        if (lastMouse_.y() < r.top()) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        else if (lastMouse_.y() > r.bottom()) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        if (lastMouse_.x() < r.left()) horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        else if (lastMouse_.x() > r.right()) horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        const QPoint inside(std::clamp(lastMouse_.x(), r.left(), r.right()), std::clamp(lastMouse_.y(), r.top(), r.bottom()));
+        caret_ = positionAt(inside);
+        viewport()->update();
+    } else {
+        QAbstractScrollArea::timerEvent(e);
+    }
+}
+
+// ---- Keys ----
+
+bool TextView::event(QEvent* e) {
+    // Tab types a tab: it does not move the focus on.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+void TextView::keyPressEvent(QKeyEvent* e) {
+    using K = QKeySequence;
+    const std::int64_t line = doc_.lineOf(caret_);
+    auto toLine = [&](std::int64_t target, bool extend) {
+        target = std::clamp<std::int64_t>(target, 0, doc_.lineCount() - 1);
+        const std::int64_t wanted = wantedColumn_ >= 0 ? wantedColumn_ : columnOf(caret_);
+        moveCaret(target == line ? caret_ : positionInLine(target, wanted), extend);
+        wantedColumn_ = wanted;
+    };
+    auto step = [&](bool extend, std::int64_t to, std::int64_t collapseTo) {
+        moveCaret(!extend && selectionStart() != selectionEnd() ? collapseTo : to, extend);
+    };
+    const std::int64_t from = selectionStart(), to = selectionEnd();
+    const int rows = visibleRows();
+
+    if (e->matches(K::Undo)) undo();
+    else if (e->matches(K::Redo) || (e->key() == Qt::Key_Y && e->modifiers() == Qt::ControlModifier)) redo();
+    else if (e->matches(K::Copy)) copy();
+    else if (e->matches(K::Cut)) cut();
+    else if (e->matches(K::Paste)) paste();
+    else if (e->matches(K::SelectAll)) select(0, doc_.size());
+    else if (e->matches(K::MoveToNextChar)) step(false, nextPosition(caret_), to);
+    else if (e->matches(K::SelectNextChar)) step(true, nextPosition(caret_), to);
+    else if (e->matches(K::MoveToPreviousChar)) step(false, previousPosition(caret_), from);
+    else if (e->matches(K::SelectPreviousChar)) step(true, previousPosition(caret_), from);
+    else if (e->matches(K::MoveToNextWord)) moveCaret(nextWord(caret_), false);
+    else if (e->matches(K::SelectNextWord)) moveCaret(nextWord(caret_), true);
+    else if (e->matches(K::MoveToPreviousWord)) moveCaret(previousWord(caret_), false);
+    else if (e->matches(K::SelectPreviousWord)) moveCaret(previousWord(caret_), true);
+    else if (e->matches(K::MoveToStartOfLine) || e->matches(K::MoveToStartOfBlock)) moveCaret(doc_.lineStart(line), false);
+    else if (e->matches(K::SelectStartOfLine) || e->matches(K::SelectStartOfBlock)) moveCaret(doc_.lineStart(line), true);
+    else if (e->matches(K::MoveToEndOfLine) || e->matches(K::MoveToEndOfBlock)) moveCaret(doc_.lineEnd(line), false);
+    else if (e->matches(K::SelectEndOfLine) || e->matches(K::SelectEndOfBlock)) moveCaret(doc_.lineEnd(line), true);
+    else if (e->matches(K::MoveToStartOfDocument)) moveCaret(0, false);
+    else if (e->matches(K::SelectStartOfDocument)) moveCaret(0, true);
+    else if (e->matches(K::MoveToEndOfDocument)) moveCaret(doc_.size(), false);
+    else if (e->matches(K::SelectEndOfDocument)) moveCaret(doc_.size(), true);
+    else if (e->matches(K::MoveToNextLine)) toLine(line + 1, false);
+    else if (e->matches(K::SelectNextLine)) toLine(line + 1, true);
+    else if (e->matches(K::MoveToPreviousLine)) toLine(line - 1, false);
+    else if (e->matches(K::SelectPreviousLine)) toLine(line - 1, true);
+    else if (e->matches(K::MoveToNextPage) || e->matches(K::SelectNextPage)) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + rows);
+        toLine(line + rows, e->matches(K::SelectNextPage));
+    } else if (e->matches(K::MoveToPreviousPage) || e->matches(K::SelectPreviousPage)) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - rows);
+        toLine(line - rows, e->matches(K::SelectPreviousPage));
+    } else if (e->matches(K::DeleteStartOfWord)) {
+        if (from != to) userEdit(from, to, {}, Run::None);
+        else userEdit(previousWord(caret_), caret_, {}, Run::None);
+    } else if (e->matches(K::DeleteEndOfWord)) {
+        if (from != to) userEdit(from, to, {}, Run::None);
+        else userEdit(caret_, nextWord(caret_), {}, Run::None);
+    } else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (from != to) userEdit(from, to, {}, Run::Backspace);
+        else if (caret_ > 0) userEdit(previousPosition(caret_), caret_, {}, Run::Backspace);
+    } else if (e->matches(K::Delete)) {
+        if (from != to) userEdit(from, to, {}, Run::Delete);
+        else if (caret_ < doc_.size()) userEdit(caret_, nextPosition(caret_), {}, Run::Delete);
+    } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+               !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        userEdit(from, to, "\r\n", Run::Typing);
+    } else if (e->key() == Qt::Key_Tab && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        userEdit(from, to, "\t", Run::Typing);
+    } else if (e->key() == Qt::Key_Backtab) {
+        // Nothing to type.
+    } else if (typesText(e)) {
+        userEdit(from, to, fromHostText(e->text()), Run::Typing);
+    } else {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent* e) {
+    if (!e->commitString().isEmpty())
+        userEdit(selectionStart(), selectionEnd(), fromHostText(e->commitString()), Run::Typing);
+    e->accept();
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery q) const {
+    switch (q) {
+    case Qt::ImEnabled: return true;
+    case Qt::ImCursorRectangle: return QRect(caretPoint() + viewport()->pos(), QSize(1, lineHeight_));
+    case Qt::ImFont: return font();
+    case Qt::ImCursorPosition: return clampToInt(caret_ - doc_.lineStart(doc_.lineOf(caret_)));
+    case Qt::ImAnchorPosition: return clampToInt(anchor_ - doc_.lineStart(doc_.lineOf(caret_)));
+    case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);
+    default: return QAbstractScrollArea::inputMethodQuery(q);
+    }
+}
+
+// ---- Mouse ----
+
+void TextView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        moveCaret(positionAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+        selecting_ = true;
+        lastMouse_ = e->position().toPoint();
+        viewport()->update();
+    }
+    if (afterMousePress) afterMousePress(e);
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* e) {
+    if (!selecting_ || !(e->buttons() & Qt::LeftButton)) return;
+    lastMouse_ = e->position().toPoint();
+    if (viewport()->rect().contains(lastMouse_)) {
+        autoScroll_.stop();
+        caret_ = positionAt(lastMouse_);
+        ensureCaretVisible();
+        viewport()->update();
+    } else if (!autoScroll_.isActive()) {
+        autoScroll_.start(50, this);
+    }
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        selecting_ = false;
+        autoScroll_.stop();
+    }
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    // The word (or the run of blanks or of other signs) under the pointer.
+    std::int64_t pos = positionAt(e->position().toPoint());
+    const std::int64_t line = doc_.lineOf(pos);
+    const std::int64_t start = doc_.lineStart(line), end = doc_.lineEnd(line);
+    if (pos == end && pos > start) --pos;
+    if (pos < end) {
+        const int c = charClass(doc_.at(pos));
+        std::int64_t a = pos, b = pos;
+        while (a > start && charClass(doc_.at(a - 1)) == c) --a;
+        while (b < end && charClass(doc_.at(b)) == c) ++b;
+        select(a, b);
+    }
+    selecting_ = false;
+    if (afterMousePress) afterMousePress(e);
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* e) {
+    // The host's own words for these commands (the translations Qt brings along).
+    auto tr = [](const char* s) { return QCoreApplication::translate("QWidgetTextControl", s); };
+    auto keys = [](QKeySequence::StandardKey k) {
+        const QString s = QKeySequence(k).toString(QKeySequence::NativeText);
+        return s.isEmpty() ? s : QLatin1Char('\t') + s;
+    };
+    const bool selected = selectionStart() != selectionEnd();
+    QMenu menu(this);
+    menu.addAction(tr("&Undo") + keys(QKeySequence::Undo), this, [this] { undo(); })->setEnabled(doc_.canUndo());
+    menu.addAction(tr("&Redo") + keys(QKeySequence::Redo), this, [this] { redo(); })->setEnabled(doc_.canRedo());
+    menu.addSeparator();
+    menu.addAction(tr("Cu&t") + keys(QKeySequence::Cut), this, [this] { cut(); })->setEnabled(selected);
+    menu.addAction(tr("&Copy") + keys(QKeySequence::Copy), this, [this] { copy(); })->setEnabled(selected);
+    menu.addAction(tr("&Paste") + keys(QKeySequence::Paste), this, [this] { paste(); })
+        ->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    menu.addAction(tr("Delete"), this, [this] { userEdit(selectionStart(), selectionEnd(), {}, Run::None); })
+        ->setEnabled(selected);
+    menu.addSeparator();
+    menu.addAction(tr("Select All") + keys(QKeySequence::SelectAll), this, [this] { select(0, doc_.size()); })
+        ->setEnabled(doc_.size() > 0);
+    menu.exec(e->globalPos());
+}
+
+}  // namespace kr::platform
