@@ -51,6 +51,10 @@ Control::Control(Form& form, ControlDesign design)
     : form_(form), design_(std::move(design)), visible_(design_.visible), enabled_(design_.enabled),
       left_(design_.left), top_(design_.top), width_(design_.width), height_(design_.height) {
     if (design_.font) font_ = *design_.font;
+    value_ = design_.value;
+    tag_ = design_.tag;
+    const Kind k = design_.kind;
+    backColor_ = k == Kind::TextBox || k == Kind::ComboBox || k == Kind::ListBox ? kWindowBackground : kButtonFace;
     list_ = design_.items;
     if (design_.kind == Kind::TextBox || design_.kind == Kind::ComboBox) {
         // The design text is in place before any event is wired.
@@ -176,6 +180,12 @@ void Control::setListIndex(int i) {
 
 void Control::setFocus() { notify(Prop::Focus); }
 
+void Control::setBackColor(std::int32_t colour) {
+    if (colour == backColor_) return;
+    backColor_ = colour;
+    notify(Prop::BackColor);
+}
+
 // A handler may unload its own window; the window (and so this control) lives on until the
 // handler returns.
 void Control::click() {
@@ -231,6 +241,30 @@ Control* Form::find(std::string_view name, int index) {
     for (auto& c : controls_)
         if (c->name() == name && c->index() == index) return c.get();
     return nullptr;
+}
+
+Control& Form::loadElement(std::string_view name, int index) {
+    load();
+    if (index < 0 || index > 32767) raise(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
+    std::size_t last = controls_.size();
+    const Control* lowest = nullptr;
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const Control& c = *controls_[i];
+        if (c.name() != name || c.index() < 0) continue;
+        if (c.index() == index) raise(360, "Object already loaded");
+        if (!lowest || c.index() < lowest->index()) lowest = &c;
+        last = i;
+    }
+    if (!lowest) raise(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
+    ControlDesign d = lowest->design();
+    d.index = index;
+    d.visible = false;
+    auto c = std::make_unique<Control>(*this, std::move(d));
+    Control& added = *c;
+    controls_.insert(controls_.begin() + static_cast<std::ptrdiff_t>(last + 1), std::move(c));
+    // The backend builds the element's widget or menu item on first notice.
+    Runtime::get().backend().controlChanged(added, Prop::Visible);
+    return added;
 }
 
 Control& Form::ctl(std::string_view name, int index) {
@@ -307,6 +341,9 @@ int Form::scaleHeight() const {
 }
 
 void Form::move(int left, int top, int width, int height) {
+    if (width < 0 || height < 0 || width > kMaxWindowTwips || height > kMaxWindowTwips || left < -kMaxWindowTwips ||
+        left > kMaxWindowTwips || top < -kMaxWindowTwips || top > kMaxWindowTwips)
+        raise(380, "Invalid property value");
     bool sized = width != width_ || height != height_;
     left_ = left;
     top_ = top;
@@ -344,7 +381,16 @@ void Form::resized() {
     if (loaded_) onResize();
 }
 
-void Form::activate() { onActivate(); }
+void Form::activate() {
+    Runtime::get().active_ = weak_from_this();
+    onActivate();
+}
+
+void Form::setFocus() {
+    load();
+    Runtime::get().active_ = weak_from_this();
+    notify(Prop::Focus);
+}
 
 void Form::requestClose() { unload(); }
 
@@ -374,6 +420,7 @@ void Runtime::reset() {
         f->controls_.clear();
     }
     ended_ = false;
+    active_.reset();
     for (auto& hook : resetHooks_) hook();
 }
 
@@ -381,6 +428,11 @@ Form* Runtime::modalForm() const {
     for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
         if ((*it)->modal_ && (*it)->visible_) return it->get();
     return nullptr;
+}
+
+Form* Runtime::activeForm() const {
+    auto f = active_.lock();
+    return f && f->loaded() ? f.get() : nullptr;
 }
 
 void Runtime::added(Form& f) { forms_.push_back(f.shared_from_this()); }

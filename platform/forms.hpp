@@ -94,6 +94,12 @@ struct ControlDesign {
     std::optional<Font> font;
     std::string container;  // a frame's name, or the parent menu of a menu item
     std::vector<std::string> items;
+    int style = 0;       // combo box: 0 editable, 2 drop-down list
+    int value = 0;       // the design value of a check box or option button
+    std::string tag;
+    // The interface a control of one of the further kinds implements (empty for the
+    // standard kinds); see kCheckBoxInterface and kOptionInterface.
+    std::string interfaceId;
 
     // The usual row of a design table: name, kind, caption, place and size in twips.
     static ControlDesign of(std::string name, Kind kind, std::string caption, int left, int top, int width,
@@ -118,7 +124,16 @@ struct ControlEvents {
     std::function<void(int button, int shift)> mouseDown;
 };
 
-enum class Prop { Caption, Text, Visible, Enabled, Geometry, Font, Value, List, Focus };
+enum class Prop { Caption, Text, Visible, Enabled, Geometry, Font, Value, List, Focus, BackColor };
+
+// The further check-box and option-button kinds, known only by their interfaces: they behave
+// as check boxes and option buttons where the system stores their values.
+inline constexpr const char* kCheckBoxInterface = "{284BE965-5235-4759-AD41-8633BBF5285F}";
+inline constexpr const char* kOptionInterface = "{E36C8BDA-572C-4595-99C6-DCC81E6B4DF3}";
+
+// Colours are the platform's numbers: &HBBGGRR, or a system colour with the high bit set.
+inline constexpr std::int32_t kWindowBackground = static_cast<std::int32_t>(0x80000005u);
+inline constexpr std::int32_t kButtonFace = static_cast<std::int32_t>(0x8000000Fu);
 
 class Control {
 public:
@@ -188,6 +203,12 @@ public:
 
     void setFocus();
 
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    int style() const { return design_.style; }
+    std::int32_t backColor() const { return backColor_; }
+    void setBackColor(std::int32_t colour);
+
     // Raise events as the user's actions do; backends and tests call these.
     void click();
     void raiseChange();
@@ -219,6 +240,8 @@ private:
     Font font_;
     std::vector<std::string> list_;
     int listIndex_ = -1;
+    std::string tag_;
+    std::int32_t backColor_;
 };
 
 enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
@@ -230,6 +253,9 @@ inline constexpr int kFrameWidth = 120;
 inline constexpr int kTitleHeight = 405;
 inline constexpr int kMenuHeight = 315;
 inline constexpr int kTwipsPerPixel = 15;
+// The largest size and distance from the screen's corner a window takes (32 767 pixels):
+// a placement beyond it is an invalid property value, not a window to build.
+inline constexpr int kMaxWindowTwips = 32767 * kTwipsPerPixel;
 
 class Form : public std::enable_shared_from_this<Form> {
 public:
@@ -243,6 +269,10 @@ public:
     // Any touch of a control loads the window first.
     Control& ctl(std::string_view name, int index = -1);
     Control* find(std::string_view name, int index = -1);
+    // Loads a new element of a control array with the design of its lowest element, hidden,
+    // after the array's other elements. An element that exists raises 360, an array the
+    // window lacks 340.
+    Control& loadElement(std::string_view name, int index);
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
 
     const std::string& caption() const { return caption_; }
@@ -271,6 +301,9 @@ public:
     bool loaded() const { return loaded_; }
     bool isVisible() const { return visible_; }
     bool isModal() const { return modal_; }
+    // A main window that holds child windows, and a child window held by one.
+    bool isMdiForm() const { return mdiForm_; }
+    bool isMdiChild() const { return mdiChild_; }
 
     void load();
     void show(bool modal = false);
@@ -283,6 +316,8 @@ public:
     void resized();                          // a backend's size change
     void activate();
     void requestClose();                     // the user closes the window
+    // Makes this the active window.
+    void setFocus();
 
     void* peer = nullptr;
 
@@ -310,6 +345,10 @@ protected:
         left_ = left;
         top_ = top;
     }
+    void setMdi(bool mdiForm, bool mdiChild) {
+        mdiForm_ = mdiForm;
+        mdiChild_ = mdiChild;
+    }
 
 private:
     friend class Runtime;
@@ -326,6 +365,7 @@ private:
     std::string cancelButton_, defaultButton_, initialFocus_;
     BorderStyle border_ = BorderStyle::Sizable;
     bool showInTaskbar_ = true;
+    bool mdiForm_ = false, mdiChild_ = false;
     bool loaded_ = false, loading_ = false, visible_ = false, modal_ = false;
 };
 
@@ -350,6 +390,15 @@ inline constexpr int OK = 1, Cancel = 2, Yes = 6, No = 7;
 
 enum class Pointer { Normal = 0, Hourglass = 11 };
 
+// A key a program sends as the user would type it: the platform's key code, the shift state
+// held with it, and the character it types (0 for a key that types none).
+struct KeyStroke {
+    int keyCode = 0;
+    int shift = 0;
+    unsigned char ch = 0;
+    bool operator==(const KeyStroke&) const = default;
+};
+
 // What renders the windows and answers the dialogs.
 class Backend {
 public:
@@ -373,6 +422,13 @@ public:
     virtual void clipboardSetText(const std::string& text) = 0;
     virtual std::string clipboardText() = 0;
     virtual void endProgram() = 0;
+    // The display: the number of monitors and the primary screen's size in twips.
+    virtual int monitorCount() { return 1; }
+    virtual int screenWidth() { return 1920 * kTwipsPerPixel; }
+    virtual int screenHeight() { return 1080 * kTwipsPerPixel; }
+    // Delivers keys to the active window as the user's keys; with wait, returns once they
+    // have all been handled.
+    virtual void sendKeys(const std::vector<KeyStroke>& keys, bool wait) = 0;
 };
 
 // The program's loaded windows, in load order (hidden ones included).
@@ -391,6 +447,8 @@ public:
     void reset();
 
     Form* modalForm() const;
+    // The window activated last that is still loaded, or null.
+    Form* activeForm() const;
     // Called by reset(): the default instances of windows start anew.
     void onReset(std::function<void()> f) { resetHooks_.push_back(std::move(f)); }
 
@@ -400,6 +458,7 @@ private:
     void added(Form& f);
     void removed(Form& f);
     std::vector<std::shared_ptr<Form>> forms_;
+    std::weak_ptr<Form> active_;
     Backend* backend_ = nullptr;
     bool ended_ = false;
 };

@@ -1,7 +1,5 @@
 #include "platform/services.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +9,7 @@
 
 #include "platform/files.hpp"
 #include "platform/printer.hpp"
+#include "platform/shell.hpp"
 #include "text/ansi.hpp"
 #include "text/error.hpp"
 
@@ -21,7 +20,8 @@ struct ServiceState {
     std::optional<vb::DateTime> clock;
     std::optional<std::string> appFolder, exeName, windowsDir;
     std::string title = "Kuvero Ruzarir";
-    std::function<bool(const std::string&)> opener;
+    std::function<std::string(int, int, int)> dateWriter;
+    std::optional<WindowsVersionRecord> windowsVersion;
 };
 ServiceState& state() {
     static ServiceState s;
@@ -158,31 +158,30 @@ void SetPrinterDeviceName(const std::string& name) {
 std::string AppTitle() { return state().title; }
 void SetAppTitle(const std::string& title) { state().title = title; }
 
-extern "C" char** environ;
+int MonitorCount() { return Runtime::get().backend().monitorCount(); }
+int ScreenWidth() { return Runtime::get().backend().screenWidth(); }
+int ScreenHeight() { return Runtime::get().backend().screenHeight(); }
 
-bool ShellOpen(const std::string& item) {
-    if (state().opener) return state().opener(item);
-    std::string arg = item;
-    // Files go to the opener by their host path; addresses as they are.
-    if (item.find("://") == std::string::npos) arg = files::HostPath(item).string();
-    else arg = text::ansiToUtf8(item);
-    std::string prog = "xdg-open";
-    char* argv[] = {prog.data(), arg.data(), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-    // The opener forks its own handler and returns; reap it so no zombie is left.
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+std::string ShortDateText(std::int64_t date) {
+    if (state().dateWriter) {
+        vb::DateParts p = vb::SplitDate(date);
+        return state().dateWriter(p.year, p.month, p.day);
+    }
+    return vb::ShortDate(date);
+}
+void SetShortDateWriter(std::function<std::string(int year, int month, int day)> writer) {
+    state().dateWriter = std::move(writer);
 }
 
-void SetShellOpener(std::function<bool(const std::string&)> opener) { state().opener = std::move(opener); }
+std::optional<WindowsVersionRecord> WindowsVersion() { return state().windowsVersion; }
+void SetWindowsVersion(std::optional<WindowsVersionRecord> version) { state().windowsVersion = version; }
 
 void ResetServices() {
     state() = ServiceState{};
     SetCurrentPrinter(nullptr);
     vb::locale() = vb::Locale{};
     files::ResetDriveRoots();
+    ResetShell();
 }
 
 }  // namespace kr::platform

@@ -62,11 +62,29 @@ void SetPrinterDeviceName(const std::string& name);
 std::string AppTitle();
 void SetAppTitle(const std::string& title);
 
-// Opens a file or an address with the desktop's opener, without a shell interpreter.
-// Returns false when the opener could not be started.
+// Opens a file or an address with the desktop's opener, without a shell interpreter (see
+// ShellOpenItem in shell.hpp). Returns false when it could not be opened.
 bool ShellOpen(const std::string& item);
 // Tests replace the opener to see what was opened.
 void SetShellOpener(std::function<bool(const std::string&)> opener);
+
+// The display: the number of monitors, and the primary screen's size in twips.
+int MonitorCount();
+int ScreenWidth();
+int ScreenHeight();
+
+// A date as the system writes it in its short form: d.m.yyyy in Finland, the default; a
+// program takes the host's form from its desktop, and tests set their own.
+std::string ShortDateText(std::int64_t date);
+void SetShortDateWriter(std::function<std::string(int year, int month, int day)> writer);
+
+// The Windows version record the system reports; none on a host that is not Windows (tests
+// give one).
+struct WindowsVersionRecord {
+    int major = 0, minor = 0, build = 0;
+};
+std::optional<WindowsVersionRecord> WindowsVersion();
+void SetWindowsVersion(std::optional<WindowsVersionRecord> version);
 
 // Restores every service to its start state (tests).
 void ResetServices();

@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   libxml2-utils python3-stdnum bc
+  xdg-utils
+  help2man dpkg-dev file python3
 )
 
 missing=()

@@ -18,6 +18,10 @@ void HeadlessBackend::reset() {
     clipboard.clear();
     pointer = Pointer::Normal;
     programEnded = false;
+    monitors = 1;
+    screenWidthTwips = 1920 * kTwipsPerPixel;
+    screenHeightTwips = 1080 * kTwipsPerPixel;
+    sentKeys.clear();
 }
 
 void HeadlessBackend::unanswered(const std::string& what) {

@@ -40,6 +40,14 @@ public:
     std::string clipboard;
     Pointer pointer = Pointer::Normal;
     bool programEnded = false;
+    // The display a test sets up, and the keys sent to the program, call by call.
+    int monitors = 1;
+    int screenWidthTwips = 1920 * kTwipsPerPixel, screenHeightTwips = 1080 * kTwipsPerPixel;
+    struct SentKeys {
+        std::vector<KeyStroke> keys;
+        bool wait = false;
+    };
+    std::vector<SentKeys> sentKeys;
 
     void reset();
 
@@ -58,6 +66,10 @@ public:
     void clipboardSetText(const std::string& text) override { clipboard = text; }
     std::string clipboardText() override { return clipboard; }
     void endProgram() override { programEnded = true; }
+    int monitorCount() override { return monitors; }
+    int screenWidth() override { return screenWidthTwips; }
+    int screenHeight() override { return screenHeightTwips; }
+    void sendKeys(const std::vector<KeyStroke>& keys, bool wait) override { sentKeys.push_back({keys, wait}); }
 
 private:
     struct MsgAnswer { int answer; };

@@ -21,6 +21,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +39,14 @@
 #include "platform/files.hpp"
 #include "platform/qt/qt_text.hpp"
 #include "text/ansi.hpp"
+#include "text/error.hpp"
+
+// Qt's entry for a key event as the window system hands it over: shortcuts (the menu bar's
+// access keys), an open menu and the focused widget see it as they see the user's keys. Qt
+// exports it for typing keys in tests; the sent keys of the send-keys notation are the same
+// thing.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
 
 namespace kr::platform {
 namespace {
@@ -472,6 +483,8 @@ void setItems(QComboBox* box, const Control& c) {
         for (int i = 0; i < c.listCount(); ++i) box->addItem(toQ(c.list(i)));
     }
     box->setCurrentIndex(c.listIndex());
+    // An editable box shows its own text, in the list or not.
+    if (box->isEditable() && box->currentText() != toQ(c.text())) box->setEditText(toQ(c.text()));
 }
 
 void setItems(QListWidget* list, const Control& c) {
@@ -532,6 +545,7 @@ void applyProp(Control& c, Prop p) {
         if (auto* box = qobject_cast<QComboBox*>(w)) {
             QSignalBlocker block(box);
             box->setCurrentIndex(box->findText(toQ(c.text()), Qt::MatchExactly));
+            if (box->isEditable() && box->currentText() != toQ(c.text())) box->setEditText(toQ(c.text()));
         } else if (auto* line = qobject_cast<QLineEdit*>(w); line && !dynamic_cast<QtLineStore*>(&c.store())) {
             if (QString t = toWidgetText(c.text(), false); line->text() != t) line->setText(t);
         } else if (auto* edit = qobject_cast<QPlainTextEdit*>(w); edit && !dynamic_cast<QtTextStore*>(&c.store())) {
@@ -572,12 +586,30 @@ void applyProp(Control& c, Prop p) {
         else if (auto* list = qobject_cast<QListWidget*>(w)) setItems(list, c);
         break;
     case Prop::Focus: w->setFocus(Qt::OtherFocusReason); break;
+    case Prop::BackColor: {
+        // A system colour (the high bit set) is the style's own; others are &HBBGGRR.
+        const std::int32_t colour = c.backColor();
+        if (colour < 0) {
+            if (w->autoFillBackground()) {
+                w->setPalette(QPalette());
+                w->setAutoFillBackground(false);
+            }
+            break;
+        }
+        const QColor q(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+        QPalette pal = w->palette();
+        pal.setColor(w->backgroundRole(), q);
+        pal.setColor(QPalette::Base, q);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+        break;
+    }
     }
 }
 
 void applyAll(Control& c) {
     for (Prop p : {Prop::Caption, Prop::Text, Prop::Font, Prop::Geometry, Prop::List, Prop::Value, Prop::Enabled,
-                   Prop::Visible})
+                   Prop::Visible, Prop::BackColor})
         applyProp(c, p);
 }
 
@@ -622,11 +654,20 @@ QObject* createWidget(FormWindow* w, Form& f, Control& c) {
         return r;
     }
     case Kind::ComboBox: {
+        // Style 2 is a drop-down list; the others take typed text as well.
         auto* box = new QComboBox(w->client);
-        box->setEditable(false);
+        box->setEditable(c.style() != 2);
+        box->setInsertPolicy(QComboBox::NoInsert);
         QObject::connect(box, &QComboBox::activated, box, [wf, cp](int i) {
             withControl(wf, cp, "combo box choice", [i](Control& x) { x.setListIndex(i); });
         });
+        if (box->isEditable())
+            QObject::connect(box, &QComboBox::editTextChanged, box, [wf, cp, box](const QString& t) {
+                if (box->signalsBlocked()) return;
+                withControl(wf, cp, "combo box text", [&t](Control& x) {
+                    if (!x.textEquals(fromQ(t))) x.userEditedText(fromQ(t));
+                });
+            });
         return box;
     }
     case Kind::ListBox: {
@@ -750,16 +791,15 @@ void ensureMenu(FormWindow* w, Form& f, Control& c, int depth) {
     }
     QAction* before = nullptr;
     if (c.index() >= 0) {
-        QAction* after = nullptr;
-        int best = -1;
+        // The element just before this one, found first and looked up in the menu once: a menu
+        // of thousands of elements is built in time proportional to their number squared.
+        Control* prev = nullptr;
         for (auto& x : f.controls())
             if (x.get() != &c && x->peer && x->kind() == Kind::Menu && x->name() == c.name() && x->index() < c.index() &&
-                x->index() > best) {
-                if (QAction* a = actionOf(*x); a && holder->actions().contains(a)) {
-                    after = a;
-                    best = x->index();
-                }
-            }
+                (!prev || x->index() > prev->index()))
+                prev = x.get();
+        QAction* after = prev ? actionOf(*prev) : nullptr;
+        if (after && !holder->actions().contains(after)) after = nullptr;
         if (after) {
             auto list = holder->actions();
             qsizetype i = list.indexOf(after);
@@ -776,6 +816,60 @@ QWidget* dialogParent() {
     if (!w) w = QApplication::activeWindow();
     if (auto* fw = dynamic_cast<FormWindow*>(w); fw && fw->detached) return nullptr;
     return w;
+}
+
+// The window that takes the keyboard now: an open menu, a modal window, the focused window,
+// or the window the program activated last.
+QWindow* keyTarget() {
+    if (QWidget* p = QApplication::activePopupWidget()) return p->windowHandle();
+    if (QWidget* m = QApplication::activeModalWidget()) return m->windowHandle();
+    if (QWindow* f = QGuiApplication::focusWindow()) return f;
+    if (QWidget* a = QApplication::activeWindow()) return a->windowHandle();
+    if (Form* f = Runtime::get().activeForm())
+        if (FormWindow* w = formWindow(*f); w && w->isVisible()) return w->windowHandle();
+    return nullptr;
+}
+
+// The Qt key, text and modifiers of a sent key.
+int qtKeyOf(const KeyStroke& k, QString& text, Qt::KeyboardModifiers& mods) {
+    mods = Qt::NoModifier;
+    if (k.shift & shift::Shift) mods |= Qt::ShiftModifier;
+    if (k.shift & shift::Ctrl) mods |= Qt::ControlModifier;
+    if (k.shift & shift::Alt) mods |= Qt::AltModifier;
+    text = k.ch ? QString(QChar(static_cast<char16_t>(text::ansiToUnicode(k.ch)))) : QString();
+    if (k.keyCode >= 112 && k.keyCode <= 127) return Qt::Key_F1 + (k.keyCode - 112);
+    switch (k.keyCode) {
+    case 3:
+    case 19: return Qt::Key_Pause;
+    case key::Back: return Qt::Key_Backspace;
+    case key::Tab: return Qt::Key_Tab;
+    case key::Return: return Qt::Key_Return;
+    case key::Escape: return Qt::Key_Escape;
+    case 20: return Qt::Key_CapsLock;
+    case 33: return Qt::Key_PageUp;
+    case 34: return Qt::Key_PageDown;
+    case key::End: return Qt::Key_End;
+    case key::Home: return Qt::Key_Home;
+    case key::Left: return Qt::Key_Left;
+    case key::Up: return Qt::Key_Up;
+    case key::Right: return Qt::Key_Right;
+    case key::Down: return Qt::Key_Down;
+    case 44: return Qt::Key_Print;
+    case 45: return Qt::Key_Insert;
+    case key::Delete: return Qt::Key_Delete;
+    case 47: return Qt::Key_Help;
+    case 144: return Qt::Key_NumLock;
+    case 145: return Qt::Key_ScrollLock;
+    case 106: mods |= Qt::KeypadModifier; return Qt::Key_Asterisk;
+    case 107: mods |= Qt::KeypadModifier; return Qt::Key_Plus;
+    case 109: mods |= Qt::KeypadModifier; return Qt::Key_Minus;
+    case 111: mods |= Qt::KeypadModifier; return Qt::Key_Slash;
+    default: break;
+    }
+    // Ctrl with a letter types a control character; the key is the letter's.
+    if ((k.shift & shift::Ctrl) && k.keyCode >= 'A' && k.keyCode <= 'Z') return Qt::Key_A + (k.keyCode - 'A');
+    if (k.ch) return QChar(static_cast<char16_t>(text::ansiToUnicode(k.ch))).toUpper().unicode();
+    return k.keyCode;
 }
 
 }  // namespace
@@ -906,7 +1000,7 @@ int virtualKey(int k, bool keypad) {
 
 // ---- QtBackend ----
 
-QtBackend::QtBackend() = default;
+QtBackend::QtBackend() : keyContext_(std::make_unique<QObject>()) {}
 
 QtBackend::~QtBackend() {
     for (auto& f : Runtime::get().forms())
@@ -997,6 +1091,10 @@ void QtBackend::formChanged(Form& f, Prop p) {
     if (!w) return;
     if (p == Prop::Caption) w->setWindowTitle(toQ(f.caption()));
     else if (p == Prop::Geometry) applyGeometry(w, f);
+    else if (p == Prop::Focus && w->isVisible()) {
+        w->raise();
+        w->activateWindow();
+    }
 }
 
 void QtBackend::controlChanged(Control& c, Prop p) {
@@ -1129,6 +1227,65 @@ void QtBackend::endProgram() {
     // Ended before the event loop started: leave it as soon as it does.
     if (QThread::currentThread()->loopLevel() == 0)
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+}
+
+int QtBackend::monitorCount() { return static_cast<int>(QGuiApplication::screens().size()); }
+
+int QtBackend::screenWidth() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() * kTwipsPerPixel : 0;
+}
+
+int QtBackend::screenHeight() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() * kTwipsPerPixel : 0;
+}
+
+void QtBackend::sendKeys(const std::vector<KeyStroke>& keys, bool wait) {
+    // A key whose handler sends keys that run the same handler again would nest without end.
+    if (keyDepth_ >= 8) raise(28, "Out of stack space");
+    if (!keyTarget()) raise(err::InvalidArgument, "No window takes the keys");
+    pendingKeys_.insert(pendingKeys_.end(), keys.begin(), keys.end());
+    pumpKeys();
+    if (!wait) return;
+    ++keyDepth_;
+    QEventLoop loop;
+    keyWaits_.push_back(&loop);
+    if (!pendingKeys_.empty() || keyScheduled_) loop.exec();
+    keyWaits_.erase(std::remove(keyWaits_.begin(), keyWaits_.end(), &loop), keyWaits_.end());
+    --keyDepth_;
+}
+
+void QtBackend::pumpKeys() {
+    if (keyScheduled_) return;
+    keyScheduled_ = true;
+    QTimer::singleShot(0, keyContext_.get(), [this] { deliverNextKey(); });
+}
+
+void QtBackend::deliverNextKey() {
+    keyScheduled_ = false;
+    if (pendingKeys_.empty()) {
+        keysDone();
+        return;
+    }
+    const KeyStroke k = pendingKeys_.front();
+    pendingKeys_.pop_front();
+    // The next key is due before this one is handled: a key that opens a modal window hands
+    // the rest to that window's event loop.
+    pumpKeys();
+    QString text;
+    Qt::KeyboardModifiers mods;
+    const int qtKey = qtKeyOf(k, text, mods);
+    QWindow* target = keyTarget();
+    if (!target || qtKey == 0) return;
+    guarded("sent key", [&] {
+        qt_handleKeyEvent(target, QEvent::KeyPress, qtKey, mods, text, false, 1);
+        if (QWindow* now = keyTarget()) qt_handleKeyEvent(now, QEvent::KeyRelease, qtKey, mods, text, false, 1);
+    });
+}
+
+void QtBackend::keysDone() {
+    for (QEventLoop* l : keyWaits_) l->quit();
 }
 
 }  // namespace kr::platform

@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,8 @@
 #include "platform/forms.hpp"
 
 class QAction;
+class QEventLoop;
+class QObject;
 class QWidget;
 
 namespace kr::platform {
@@ -46,10 +50,26 @@ public:
     void clipboardSetText(const std::string& text) override;
     std::string clipboardText() override;
     void endProgram() override;
+    int monitorCount() override;
+    int screenWidth() override;
+    int screenHeight() override;
+    // Keys go through Qt's own entry for the window system's key events, one at a time from
+    // the event loop, to whichever window takes the keyboard then (an open menu, a modal
+    // window): as a keyboard buffer, so that a key opening a dialog leaves the rest to it.
+    void sendKeys(const std::vector<KeyStroke>& keys, bool wait) override;
 
 private:
+    void pumpKeys();
+    void deliverNextKey();
+    void keysDone();
+
     QList<QPointer<QWidget>> windows_;  // every window made, for the end of the program
     bool waitCursor_ = false;
+    std::deque<KeyStroke> pendingKeys_;
+    std::vector<QEventLoop*> keyWaits_;
+    std::unique_ptr<QObject> keyContext_;
+    bool keyScheduled_ = false;
+    int keyDepth_ = 0;
 };
 
 // The window of a loaded form, or null.
