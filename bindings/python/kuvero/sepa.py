@@ -140,7 +140,10 @@ class CreditTransfer:
         self.close()
 
     def __del__(self):
-        self.close()
+        try:
+            self.close()
+        except Exception:  # the interpreter is ending and the library may be gone already
+            pass
 
 
 def next_message_id():
