@@ -305,7 +305,7 @@ KUVERO_API int kuvero_sepa_BICtaiIBANista(const char* bic, const char* iban, cha
  * leaves a partial file. The settings that shape the file (gQWProjekti, gYrityksenHakemisto,
  * gSepaUtf8, gSepaAinaBIC) are taken when the handle is made; the clock when it is finished.
  * The number of transactions in the header is counted from the payments. A handle may be
- * used from any thread; its calls are serialised. */
+ * used from any thread; its calls are serialised like every other call. */
 typedef struct kuvero_sepa kuvero_sepa;
 
 /* The payer and the date of a payment-information block. */
@@ -363,8 +363,8 @@ KUVERO_API int kuvero_SEPA_Tilisiirto_SepaEraLopeta(kuvero_sepa* file);
  * finished again (identifiers drawn by the failed attempt stay used, as every drawn
  * identifier does). size is optional. [MT-safe] */
 KUVERO_API int kuvero_SEPA_Tilisiirto_Lopeta(kuvero_sepa* file, char** bytes, size_t* size);
-/* Frees the handle; an unfinished file is discarded and draws nothing. NULL is allowed.
- * [MT-safe] */
+/* Frees the handle; an unfinished file is discarded and draws nothing. NULL is allowed. Not
+ * while another thread still uses the same handle. [MT-safe, no lock] */
 KUVERO_API void kuvero_sepa_free(kuvero_sepa* file);
 
 /* ---------------------------------------------------------------------------------------
