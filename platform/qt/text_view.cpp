@@ -123,28 +123,21 @@ void TextView::afterChange() {
 }
 
 void TextView::undo() {
-    if (!doc_.canUndo()) return;
-    const auto s = doc_.undo();
-    anchor_ = std::clamp<std::int64_t>(s.anchor, 0, doc_.size());
-    caret_ = std::clamp<std::int64_t>(s.caret, 0, doc_.size());
-    wantedColumn_ = -1;
-    widen(doc_.lineOf(selectionStart()), doc_.lineOf(selectionEnd()));
-    updateScrollBars();
-    ensureCaretVisible();
-    viewport()->update();
-    afterChange();
+    if (doc_.canUndo()) showStep(doc_.undo());
 }
 
 void TextView::redo() {
-    if (!doc_.canRedo()) return;
-    const auto s = doc_.redo();
+    if (doc_.canRedo()) showStep(doc_.redo());
+}
+
+void TextView::showStep(ByteDocument::Selection s) {
     anchor_ = std::clamp<std::int64_t>(s.anchor, 0, doc_.size());
     caret_ = std::clamp<std::int64_t>(s.caret, 0, doc_.size());
     wantedColumn_ = -1;
     widen(doc_.lineOf(selectionStart()), doc_.lineOf(selectionEnd()));
     updateScrollBars();
     ensureCaretVisible();
-    viewport()->update();
+    restartBlink();
     afterChange();
 }
 

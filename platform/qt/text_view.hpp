@@ -86,6 +86,8 @@ private:
     // changed. The user's edits tell `changed` too.
     bool applyEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run);
     void userEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run);
+    // After an undo or a redo: the selection it brings back, in sight.
+    void showStep(ByteDocument::Selection s);
     void moveCaret(std::int64_t to, bool extend);
     void afterChange();
     void measure();
