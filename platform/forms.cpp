@@ -335,6 +335,11 @@ void Form::setCaption(std::string caption) {
     notify(Prop::Caption);
 }
 
+void Form::setBackColor(std::int32_t colour) {
+    backColor_ = colour;
+    notify(Prop::BackColor);
+}
+
 int Form::scaleWidth() const { return std::max(0, width_ - kFrameWidth); }
 int Form::scaleHeight() const {
     return std::max(0, height_ - kTitleHeight - (hasMenu() ? kMenuHeight : 0));

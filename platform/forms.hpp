@@ -288,6 +288,9 @@ public:
     void setClientSize(int width, int height);
     WindowState windowState() const { return state_; }
     void setWindowState(WindowState s);
+    // The window's own colour: &HBBGGRR, or a system colour with the high bit set.
+    std::int32_t backColor() const { return backColor_; }
+    void setBackColor(std::int32_t colour);
 
     bool keyPreview() const { return keyPreview_; }
     const std::string& cancelButton() const { return cancelButton_; }
@@ -361,6 +364,7 @@ private:
     std::vector<std::unique_ptr<Control>> controls_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     WindowState state_ = WindowState::Normal;
+    std::int32_t backColor_ = kButtonFace;
     bool keyPreview_ = false;
     std::string cancelButton_, defaultButton_, initialFocus_;
     BorderStyle border_ = BorderStyle::Sizable;

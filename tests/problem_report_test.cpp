@@ -215,3 +215,142 @@ TEST_F(TimeStamps, WorkstationsStampingAtOnceLoseNoRow) {
 }
 
 }  // namespace kr::test
+
+#include "platform/shell.hpp"
+#include "services/errors.hpp"
+#include "services/frm_pulma.hpp"
+
+namespace kr::test {
+
+class ProblemDialog : public SystemTest {
+protected:
+    void SetUp() override {
+        SystemTest::SetUp();
+        g().gJuurenPolku = app() + "\\";
+        g().gVersio = "27.8.2024";
+        device = std::make_shared<platform::RecordingDevice>();
+        platform::SetCurrentPrinter(std::make_shared<platform::Printer>(device));
+        platform::SetProgramStarter([this](const std::vector<std::string>& argv) {
+            started.push_back(argv);
+            return startResult;
+        });
+        platform::SetShellOpener([this](const std::string& item) {
+            started.push_back({"(opener)", item});
+            return startResult > 32;
+        });
+    }
+    void TearDown() override {
+        platform::ResetShell();
+        platform::SetShellOpener(nullptr);
+        platform::SetCurrentPrinter(nullptr);
+        se_AikaleimaSulje();
+        SystemTest::TearDown();
+    }
+    FrmPulma& dialog(const std::string& pulma, const std::string& vaihe) {
+        FrmPulma& f = frmPulma();
+        f.ctl("lblPulma").setCaption(pulma);
+        f.ctl("lblVaihe").setCaption(vaihe);
+        f.ctl("lblUrl").setCaption("terms=Overflow+virhe;6+9002+euro+fe_x");
+        return f;
+    }
+    std::string printed() const {
+        std::string s;
+        for (const auto& op : device->ops)
+            if (op.kind == platform::PrintOp::Text && op.font.name == "Times New Roman") s += op.text + "\n";
+        return s;
+    }
+    std::shared_ptr<platform::RecordingDevice> device;
+    std::vector<std::vector<std::string>> started;
+    int startResult = platform::shell::Started;
+};
+
+TEST_F(ProblemDialog, CopyAndPrintTheProblemWithItsStage) {
+    const std::string pulma = "Overflow\r\n(virhe 6)";
+    const std::string otsake = fe_VirheraportinOtsake();
+    struct Case {
+        const char* vaihe;
+        bool copyBlock, printBlock;
+    } cases[] = {{"", false, false}, {"   ", true, false}, {"Vaihe: luku", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("stage '") + c.vaihe + "'");
+        FrmPulma& f = dialog(pulma, c.vaihe);
+        f.ctl("cmdLeikepoydalle").click();
+        std::string odotettu = otsake + "\r\n" + pulma;
+        if (c.copyBlock)
+            odotettu += "\r\n\r\n" + std::string(27, '-') + "\r\n" + c.vaihe + "\r\n" + std::string(27, '-');
+        EXPECT_EQ(ui.clipboard, odotettu);
+
+        device->ops.clear();
+        f.ctl("cmdTulosta").click();
+        const std::string p = printed();
+        EXPECT_NE(p.find("Overflow\n(virhe 6)\n"), std::string::npos) << p;
+        EXPECT_EQ(p.find("--------------") != std::string::npos, c.printBlock) << p;
+        if (c.printBlock) {
+            EXPECT_NE(p.find("--------------\nVaihe:Vaihe: luku\n--------------\n"), std::string::npos) << p;
+        }
+    }
+    // Clicking the stage copies it alone and says so.
+    FrmPulma& f = dialog(pulma, "Vaihe: kolmas");
+    ui.answerMsgBox(platform::mb::OK);
+    f.ctl("lblVaihe").click();
+    EXPECT_EQ(ui.clipboard, "Vaihe: kolmas");
+    EXPECT_EQ(ui.shown.back().prompt, "kopioitu leikepöydälle vaihe -teksti"_a);
+}
+
+TEST_F(ProblemDialog, SupportSearchAndItsFallbacks) {
+    FrmPulma& f = dialog("Overflow", "");
+    f.ctl("cmdNettiNeuvot").click();
+    ASSERT_EQ(started.size(), 1u);
+    const std::string osoite = webSite() + "/cgi-bin/search.pl?terms=Overflow+virhe;6+9002+euro+fe_x"
+                                           "&kutsuja=kuvero-muistio&versio=27.8.2024";
+    EXPECT_EQ(started[0].back(), osoite);
+
+    // No browser: the batch file is written, cannot run here, and the address is offered
+    // for the clipboard.
+    started.clear();
+    startResult = platform::shell::NoAssociation;
+    ui.answerMsgBox(platform::mb::Yes);
+    f.ctl("cmdNettiNeuvot").click();
+    EXPECT_EQ(readFile(root / "c" / "~astemp.bat"), "start \"" + osoite + "\"\r\n");
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().title, "Avaa selaimeesi sivu");
+    EXPECT_EQ(ui.shown.back().prompt.substr(0, 28), "Avaa selainohjelmaasi sivu \n");
+    EXPECT_NE(ui.shown.back().prompt.find(osoite + "(r:"), std::string::npos);
+    EXPECT_EQ(ui.clipboard, osoite);
+}
+
+TEST_F(ProblemDialog, QuittingAsksFirstAndStampsTheEnd) {
+    fs::create_directories(root / "yritys");
+    g().gYritys = "Yritys Oy";
+    g().gYrityksenHakemisto = (root / "yritys").string() + "\\";
+    se_Aikaleima(g().gYritys, g().gYrityksenHakemisto, "alkoi");
+    FrmPulma& f = dialog("Overflow", "");
+    ui.answerMsgBox(platform::mb::No);
+    f.ctl("cmdLopeta").click();
+    EXPECT_FALSE(platform::Runtime::get().ended());
+    EXPECT_EQ(ui.shown.back().title, "Ohjelman lopettaminen");
+    EXPECT_EQ(ui.shown.back().buttons, platform::mb::YesNo | platform::mb::Question | platform::mb::DefaultButton2);
+
+    platform::SetClock(vb::DateTime{vb::DateSerial(2024, 8, 27), 15, 0, 0});
+    ui.answerMsgBox(platform::mb::Yes);
+    f.ctl("cmdLopeta").click();
+    EXPECT_TRUE(platform::Runtime::get().ended());
+    auto d = platform::db::Database::open((root / "yritys" / "aikleima.oma").string());
+    auto rs = d->openTable("Aikaleima");
+    EXPECT_EQ(rs->field("Päättyi"_a), "2024-08-27 15:00:00");
+}
+
+TEST_F(ProblemDialog, AReportReachesTheDialogAndTheLog) {
+    std::string shown;
+    answerProblem(&shown);
+    setCurrentError(6, "Overflow");
+    se_Pulma(9002, "euro", "fe_x", std::string("luku"));
+    EXPECT_NE(shown.find("Overflow"), std::string::npos);
+    EXPECT_EQ(frmPulma().ctl("lblVaihe").caption(), "Vaihe: luku");
+    EXPECT_NE(readFile(root / "app" / "virhelog.txt").find("Rutiinista     fe_x"), std::string::npos);
+    // The dialog is grey like the family's other problem windows.
+    EXPECT_EQ(frmPulma().backColor(), 0xC0C0C0);
+    EXPECT_EQ(frmPulma().ctl("lblPulma").backColor(), 0xC0C0C0);
+}
+
+}  // namespace kr::test

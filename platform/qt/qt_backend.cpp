@@ -1013,6 +1013,20 @@ QtBackend::~QtBackend() {
     if (waitCursor_) QApplication::restoreOverrideCursor();
 }
 
+// A window's colour: a system colour is the style's own; others are &HBBGGRR.
+static void applyFormColour(QWidget* w, const Form& f) {
+    const std::int32_t colour = f.backColor();
+    if (colour < 0) {
+        w->setPalette(QPalette());
+        w->setAutoFillBackground(false);
+        return;
+    }
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
 void QtBackend::formLoaded(Form& f) {
     if (FormWindow* stale = formWindow(f)) {  // left over by a runtime reset
         stale->detached = true;
@@ -1028,6 +1042,7 @@ void QtBackend::formLoaded(Form& f) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     w->setWindowFlags(flags);
     w->setWindowTitle(toQ(f.caption()));
+    applyFormColour(w, f);
     w->keys = new FormKeys(w);
     w->installEventFilter(w->keys);
     for (auto& c : f.controls()) {
@@ -1091,6 +1106,7 @@ void QtBackend::formChanged(Form& f, Prop p) {
     if (!w) return;
     if (p == Prop::Caption) w->setWindowTitle(toQ(f.caption()));
     else if (p == Prop::Geometry) applyGeometry(w, f);
+    else if (p == Prop::BackColor) applyFormColour(w, f);
     else if (p == Prop::Focus && w->isVisible()) {
         w->raise();
         w->activateWindow();
