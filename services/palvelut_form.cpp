@@ -180,6 +180,10 @@ void FrmKuveroPalvelut::onLoad() {
         ctl("mnuLuePaikat").setEnabled(yritys);
         naytaAsetukset();
         se_suosikit(*this, 0);
+        // The favourites run through the array's one handler, by their index.
+        for (auto& c : controls())
+            if (c->name() == "mnuSuosikki" && c->index() > 0)
+                c->on().click = [this, i = c->index()] { se_suosikit(*this, i); };
         se_LueIkkunanPaikka(*this, paikkatiedosto());
     });
 }

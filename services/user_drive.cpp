@@ -54,6 +54,15 @@ std::string& pilviMerkki() {
     return merkki;
 }
 
+// Drive Z: of a hosted desktop is a drive of its own. Mapped to this host's root folder (the
+// usual mapping) it is the whole file system, and no hosted desktop could be set up on it.
+bool pilviAsemaOlemassa() {
+    if (!fe_OnkoHakemisto("Z:\\")) return false;
+    std::error_code ec;
+    const auto kansio = pf::files::fs::canonical(pf::files::HostPath("Z:\\"), ec);
+    return !ec && kansio != kansio.root_path();
+}
+
 }  // namespace
 
 FrmKayttajakohtainenLevyasema& frmKayttajakohtainenLevyasema() {
@@ -372,7 +381,7 @@ std::string fe_pilvi(std::int16_t mode) {
         }
         switch (mode) {
         case 3: return merkki == "vx" ? std::string("z:") : std::string();
-        case 4: return fe_OnkoHakemisto("Z:\\") ? "ehkävx"_a : std::string();
+        case 4: return pilviAsemaOlemassa() ? "ehkävx"_a : std::string();
         case 5: {
             std::string kansio = "z:\\kuverohk";
             if (!fe_OnkoHakemisto(kansio)) fe_LuoKansio(kansio);

@@ -38,6 +38,7 @@
 
 #include "platform/files.hpp"
 #include "platform/qt/qt_text.hpp"
+#include "platform/services.hpp"
 #include "text/ansi.hpp"
 #include "text/error.hpp"
 
@@ -190,17 +191,58 @@ private:
 void fitCaption(QPushButton* b, const Font& designFont) {
     QFont f = b->font();
     const double wanted = designFont.size > 0 ? designFont.size : 8.25;
-    QString caption = b->text();
-    caption.remove(QLatin1Char('&'));
+    // The caption as the model has it; the button may show it broken into lines.
+    const QVariant given = b->property("kuveroCaption");
+    const QString caption = given.isValid() ? given.toString() : b->text();
     // Inside the frame, with two pixels of air on either side.
-    const int room = b->width() - 2 * (b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b) + 2);
+    const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b) + 2;
+    const int room = b->width() - 2 * frame;
+    // A button tall enough for more than one line wraps its caption at blanks, as the
+    // platform's buttons do; the font shrinks only when the lines still do not fit.
+    auto wrap = [&](const QFontMetrics& m, int& lines) {
+        QString out;
+        lines = 0;
+        for (const QString& paragraph : caption.split(QLatin1Char('\n'))) {
+            QString line;
+            for (const QString& w : paragraph.split(QLatin1Char(' '))) {
+                QString trial = line.isEmpty() ? w : line + QLatin1Char(' ') + w;
+                QString plain = trial;
+                plain.remove(QLatin1Char('&'));
+                if (!line.isEmpty() && m.horizontalAdvance(plain) > room) {
+                    out += line + QLatin1Char('\n');
+                    ++lines;
+                    line = w;
+                } else {
+                    line = trial;
+                }
+            }
+            out += line + QLatin1Char('\n');
+            ++lines;
+        }
+        out.chop(1);
+        return out;
+    };
+    auto widest = [&](const QFontMetrics& m, const QString& text) {
+        int wide = 0;
+        for (QString l : text.split(QLatin1Char('\n'))) {
+            l.remove(QLatin1Char('&'));
+            wide = std::max(wide, m.horizontalAdvance(l));
+        }
+        return wide;
+    };
     double size = wanted;
-    f.setPointSizeF(size);
-    while (size > 6 && QFontMetrics(f).horizontalAdvance(caption) > room) {
-        size -= 0.5;
+    QString shown = caption;
+    for (;;) {
         f.setPointSizeF(size);
+        const QFontMetrics m(f);
+        const int fits = std::max(1, (b->height() - 2 * frame) / std::max(1, m.lineSpacing()));
+        int lines = 1;
+        shown = fits > 1 ? wrap(m, lines) : caption;
+        if ((lines <= fits && widest(m, shown) <= room) || size <= 6) break;
+        size -= 0.5;
     }
     if (b->font().pointSizeF() != size) b->setFont(f);
+    if (b->text() != shown) b->setText(shown);
 }
 
 // ---- The window of a form ----
@@ -536,7 +578,10 @@ void applyProp(Control& c, Prop p) {
     case Prop::Caption:
         if (auto* l = dynamic_cast<CaptionLabel*>(w)) l->setCaption(lines(c.caption()));
         else if (auto* q = qobject_cast<QLabel*>(w)) q->setText(lines(c.caption()));
-        else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(toQ(c.caption()));
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            b->setProperty("kuveroCaption", lines(c.caption()));
+            b->setText(lines(c.caption()));
+        }
         if (auto* b = qobject_cast<QPushButton*>(w)) fitCaption(b, c.font());
         else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(toQ(c.caption()));
         break;
@@ -868,6 +913,10 @@ int qtKeyOf(const KeyStroke& k, QString& text, Qt::KeyboardModifiers& mods) {
     }
     // Ctrl with a letter types a control character; the key is the letter's.
     if ((k.shift & shift::Ctrl) && k.keyCode >= 'A' && k.keyCode <= 'Z') return Qt::Key_A + (k.keyCode - 'A');
+    // Alt with a letter is an access key, the same with Shift or without ("%U" and "%u" both
+    // open the menu of U), as on the platform the notation comes from.
+    if ((k.shift & (shift::Alt | shift::Ctrl)) == shift::Alt && text::lowerAnsi(k.ch) != text::upperAnsi(k.ch))
+        mods &= ~Qt::ShiftModifier;
     if (k.ch) return QChar(static_cast<char16_t>(text::ansiToUnicode(k.ch))).toUpper().unicode();
     return k.keyCode;
 }
@@ -1152,7 +1201,7 @@ int QtBackend::msgBox(const std::string& prompt, int buttons, const std::string&
     }
 
     QMessageBox box(dialogParent());
-    box.setWindowTitle(title.empty() ? QGuiApplication::applicationDisplayName() : toQ(title));
+    box.setWindowTitle(toQ(title.empty() ? AppTitle() : title));
     box.setTextFormat(Qt::PlainText);
     box.setText(lines(prompt));
     switch (buttons & 0x70) {
@@ -1178,7 +1227,7 @@ std::optional<std::string> QtBackend::inputBox(const std::string& prompt, const 
                                                const std::string& defaultText) {
     QInputDialog d(dialogParent());
     d.setInputMode(QInputDialog::TextInput);
-    d.setWindowTitle(title.empty() ? QGuiApplication::applicationDisplayName() : toQ(title));
+    d.setWindowTitle(toQ(title.empty() ? AppTitle() : title));
     d.setLabelText(lines(prompt));
     d.setTextValue(toQ(defaultText));
     d.setOkButtonText(QStringLiteral("OK"));
@@ -1226,9 +1275,10 @@ void QtBackend::setPointer(Pointer p) {
 
 void QtBackend::clipboardClear() { QGuiApplication::clipboard()->clear(); }
 
-// The clipboard speaks the host's convention (LF line breaks), the same for the menu commands
-// as for the text box's own keys.
-void QtBackend::clipboardSetText(const std::string& text) { QGuiApplication::clipboard()->setText(toHostText(text)); }
+// The clipboard speaks the host's convention: every line break of the system's texts (CR LF,
+// and the lone CR or LF that messages break lines with) goes as LF, as the text box's own copy
+// puts its line breaks. Text taken back may break its lines any way; each becomes CR LF.
+void QtBackend::clipboardSetText(const std::string& text) { QGuiApplication::clipboard()->setText(lines(text)); }
 
 std::string QtBackend::clipboardText() { return fromHostText(QGuiApplication::clipboard()->text()); }
 
