@@ -1,0 +1,245 @@
+#include "services/error_log_viewer.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "platform/files.hpp"
+#include "platform/printer.hpp"
+#include "platform/services.hpp"
+#include "services/debug_title.hpp"
+#include "services/globals.hpp"
+#include "services/paths.hpp"
+#include "text/ansi.hpp"
+#include "text/error.hpp"
+#include "text/vb.hpp"
+
+namespace kr {
+
+using namespace text::literals;
+namespace pf = platform;
+using pf::ControlDesign;
+using pf::Kind;
+
+namespace {
+
+constexpr std::int64_t kListassaEnintaan = 500;  // the list holds the newest 501 entries
+const std::string CRLF = "\r\n";
+
+bool sisaltaa(const std::string& rivi, const char* mita) { return rivi.find(mita) != std::string::npos; }
+
+// Lines as the original platform's line input reads them: a line ends at CR, CR LF or LF.
+class Rivit {
+public:
+    explicit Rivit(std::FILE* f) : f_(f) { buf_.resize(1 << 16); }
+    bool seuraava(std::string& rivi) {
+        rivi.clear();
+        for (;;) {
+            if (pos_ == len_) {
+                len_ = std::fread(buf_.data(), 1, buf_.size(), f_);
+                pos_ = 0;
+                if (len_ == 0) {
+                    if (std::ferror(f_)) raise(err::DeviceIO, "The log could not be read");
+                    const bool oli = kesken_;
+                    kesken_ = false;
+                    return oli;
+                }
+            }
+            if (ohitaLf_) {
+                ohitaLf_ = false;
+                if (buf_[pos_] == '\n') {
+                    ++pos_;
+                    continue;
+                }
+            }
+            const std::size_t alku = pos_;
+            while (pos_ < len_ && buf_[pos_] != '\r' && buf_[pos_] != '\n') ++pos_;
+            rivi.append(buf_.data() + alku, pos_ - alku);
+            kesken_ = true;
+            if (pos_ < len_) {
+                ohitaLf_ = buf_[pos_] == '\r';
+                ++pos_;
+                kesken_ = false;
+                return true;
+            }
+        }
+    }
+
+private:
+    std::FILE* f_;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0, len_ = 0;
+    bool ohitaLf_ = false, kesken_ = false;
+};
+
+// The summary of an entry, line by line.
+struct Yhteenveto {
+    std::string teksti, edellinen;
+    void rivi(const std::string& r) {
+        if (sisaltaa(r, "Tulostettu: ")) teksti = r.size() > 12 ? r.substr(12) : std::string();
+        if (sisaltaa(r, "(virhe ")) teksti += " " + edellinen + " " + r;
+        for (const char* k : {"Kutsurivi ", "Moduulista ", "Rutiinista "})
+            if (sisaltaa(r, k)) teksti += " " + r;
+        edellinen = r;
+    }
+};
+
+}  // namespace
+
+VirhelokinLuku lueVirheloki(const std::string& path, std::int64_t summariesFrom, std::int64_t entry) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) raise(err::FileNotFound, "The log " + text::utf8ToAnsi(path) + " could not be opened");
+    VirhelokinLuku out;
+    Rivit rivit(f.get());
+    Yhteenveto yv;
+    std::string r;
+    while (rivit.seuraava(r)) {
+        if (sisaltaa(r, " - virheraportti")) {
+            if (summariesFrom > 0 && out.entries >= summariesFrom) out.summaries.push_back(yv.teksti);
+            ++out.entries;
+            yv = Yhteenveto{};
+        }
+        if (out.entries == 0) continue;
+        if (summariesFrom > 0 && out.entries >= summariesFrom) yv.rivi(r);
+        if (out.entries == entry) out.lines.push_back(r);
+    }
+    if (summariesFrom > 0 && out.entries >= summariesFrom) out.summaries.push_back(yv.teksti);
+    return out;
+}
+
+FrmVirheLokinTarkastelu& frmVirheLokinTarkastelu() { return platform::defaultForm<FrmVirheLokinTarkastelu>(); }
+
+void FrmVirheLokinTarkastelu::design() {
+    setDesign("Virhelokin tarkastelu", 11370, 8610);
+    setBackColor(pf::kWindowBackground);
+    pf::Font lihava;
+    lihava.bold = true;
+    auto rivi = [&](const char* nimi, Kind laji, std::string teksti, int l, int t, int w, int h) -> pf::Control& {
+        ControlDesign d = ControlDesign::of(nimi, laji, std::move(teksti), l, t, w, h);
+        d.font = lihava;
+        if (laji == Kind::TextBox) d.multiLine = d.scrollBars = true;
+        return add(d);
+    };
+    rivi("lst", Kind::ListBox, "", 60, 60, 11085, 3345).on().click = [this] {
+        const int i = ctl("lst").listIndex();
+        if (i >= 0) naytaVirhe(n_ - i);
+    };
+    rivi("lbl", Kind::Label, "Virhe:", 60, 3780, 2652, 312);
+    rivi("Text1", Kind::TextBox, "", 60, 4140, 9075, 4275);
+    rivi("cmdTulosta", Kind::Button, "&Tulosta", 9285, 4470, 1860, 555).on().click = [this] {
+        try {
+            pf::Printer& p = pf::CurrentPrinter();
+            p.Print(ctl("Text1").text(), true);
+            p.EndDoc();
+        } catch (...) {
+            const VbError e = toVbError(std::current_exception());
+            pf::MsgBox("Tulostus ei onnistunut: " + e.description(), pf::mb::OKOnly, pf::AppTitle());
+        }
+    };
+    rivi("Command1", Kind::Button, "&Leikepöydälle"_a, 9285, 5070, 1860, 555).on().click = [this] {
+        pf::ClipboardClear();
+        pf::ClipboardSetText(ctl("Text1").text());
+    };
+    rivi("Command2", Kind::Button, "&20 uusinta", 9285, 5655, 1860, 555).on().click = [this] { uusimmat(); };
+    rivi("Command4", Kind::Button, "&Tyhjennä virheloki"_a, 9285, 6270, 1860, 555).on().click = [this] { tyhjenna(); };
+    rivi("cmdSulje", Kind::Button, "&Sulje", 9285, 6870, 1860, 555).on().click = [this] { unload(); };
+}
+
+void FrmVirheLokinTarkastelu::onLoad() {
+    se_DebugOtsikko(*this);
+    std::string kansio = fe_apppath();
+    if (kansio.empty() || kansio.back() != '\\') kansio += "\\";
+    polku_ = kansio + "virhelog.txt";
+    if (fe_OnkoTiedosto(polku_)) {
+        taytaIkkuna();
+    } else {
+        pf::MsgBox("Ei virhelokia ", pf::mb::OKOnly, pf::AppTitle());
+        ctl("Text1").setText("Virheloki " + polku_ + " on tyhjä !"_a);
+    }
+}
+
+void FrmVirheLokinTarkastelu::taytaIkkuna() {
+    const std::string host = pf::files::HostPath(polku_).string();
+    VirhelokinLuku luku;
+    {
+        pf::SetPointer(pf::Pointer::Hourglass);
+        try {
+            // One reading gives the count, the newest entry and every summary listed.
+            luku = lueVirheloki(host, 1, 0);
+        } catch (...) {
+            pf::SetPointer(pf::Pointer::Normal);
+            const VbError e = toVbError(std::current_exception());
+            pf::MsgBox("Virhelokia " + polku_ + " ei voi lukea: " + e.description(), pf::mb::OKOnly, pf::AppTitle());
+            return;
+        }
+        pf::SetPointer(pf::Pointer::Normal);
+    }
+    n_ = luku.entries;
+    if (n_ == 0) {
+        pf::MsgBox("Ei virheitä virhelogissa !"_a, pf::mb::OKOnly, pf::AppTitle());
+        unload();
+        return;
+    }
+    naytaVirhe(n_);
+    pf::SetPointer(pf::Pointer::Hourglass);
+    pf::Control& lst = ctl("lst");
+    lst.clearList();
+    const std::int64_t ensimmainen = n_ <= kListassaEnintaan ? 1 : n_ - kListassaEnintaan;
+    for (std::int64_t k = n_; k >= ensimmainen; --k) lst.addItem(luku.summaries[static_cast<std::size_t>(k - 1)]);
+    pf::SetPointer(pf::Pointer::Normal);
+}
+
+void FrmVirheLokinTarkastelu::naytaVirhe(std::int64_t n) {
+    ctl("lbl").setCaption("Virhe " + std::to_string(n) + " / " + std::to_string(n_));
+    pf::SetPointer(pf::Pointer::Hourglass);
+    std::string teksti;
+    try {
+        for (const std::string& r : lueVirheloki(pf::files::HostPath(polku_).string(), 0, n).lines)
+            teksti += CRLF + r;
+    } catch (...) {
+        pf::SetPointer(pf::Pointer::Normal);
+        const VbError e = toVbError(std::current_exception());
+        pf::MsgBox("Virhelokia " + polku_ + " ei voi lukea: " + e.description(), pf::mb::OKOnly, pf::AppTitle());
+        return;
+    }
+    ctl("Text1").setText(teksti);
+    pf::SetPointer(pf::Pointer::Normal);
+}
+
+void FrmVirheLokinTarkastelu::uusimmat() {
+    pf::SetPointer(pf::Pointer::Hourglass);
+    const vb::DateTime nyt = pf::Now();
+    std::string teksti = pf::AppTitle() + ", versio: " + g().gVersio + " (" + fe_apppath() + "\\" + pf::AppExeName() +
+                         ")" + "  Tulostettu: " + vb::ShortDate(nyt.date) + ", kello: " +
+                         vb::TimeText(nyt.hour, nyt.minute, nyt.second);
+    try {
+        const auto luku = lueVirheloki(pf::files::HostPath(polku_).string(), 1, 0);
+        std::int64_t lisatty = 0;
+        for (std::int64_t k = luku.entries; k >= 1 && lisatty < 21; --k, ++lisatty)
+            teksti += CRLF + luku.summaries[static_cast<std::size_t>(k - 1)];
+    } catch (...) {
+        pf::SetPointer(pf::Pointer::Normal);
+        const VbError e = toVbError(std::current_exception());
+        pf::MsgBox("Virhelokia " + polku_ + " ei voi lukea: " + e.description(), pf::mb::OKOnly, pf::AppTitle());
+        return;
+    }
+    ctl("Text1").setText(teksti);
+    pf::SetPointer(pf::Pointer::Normal);
+}
+
+void FrmVirheLokinTarkastelu::tyhjenna() {
+    if (pf::MsgBox("Poistetaanko virheloki", pf::mb::YesNo | pf::mb::Question, "TYHJENNETÄÄN VIRHELOKI"_a) !=
+        pf::mb::Yes)
+        return;
+    std::error_code ec;
+    if (!std::filesystem::remove(pf::files::HostPath(polku_), ec) || ec) {
+        pf::MsgBox("Virhelokia " + polku_ + " ei voitu poistaa: " +
+                       text::utf8ToAnsi(ec ? ec.message() : std::string("the file is gone")),
+                   pf::mb::OKOnly, pf::AppTitle());
+        return;
+    }
+    pf::MsgBox("Virheloki " + polku_ + " poistettu", pf::mb::OKOnly, pf::AppTitle());
+    unload();
+}
+
+}  // namespace kr

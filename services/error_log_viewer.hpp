@@ -1,0 +1,46 @@
+#pragma once
+// The error-log viewer: one-line summaries of the newest entries of "virhelog.txt", the whole
+// text of one entry, and commands to print or copy it, to list the newest entries as text and
+// to delete the log. Each action reads the log once, from start to end, line by line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/forms.hpp"
+
+namespace kr {
+
+// One pass over a log: the number of entries, and what the caller asked for on the way.
+struct VirhelokinLuku {
+    std::int64_t entries = 0;
+    // Summaries of the entries from `summariesFrom` on, oldest first.
+    std::vector<std::string> summaries;
+    // The lines of the entry asked for.
+    std::vector<std::string> lines;
+};
+
+// Reads the log at the host path once: counts the entries and keeps the summaries of the
+// entries numbered from `summariesFrom` (0: none) and the lines of entry `entry` (0: none).
+// Raises a run-time error when the log cannot be read.
+VirhelokinLuku lueVirheloki(const std::string& path, std::int64_t summariesFrom, std::int64_t entry);
+
+class FrmVirheLokinTarkastelu : public platform::Form {
+public:
+    FrmVirheLokinTarkastelu() : Form("frmVirheLokinTarkastelu") {}
+
+protected:
+    void design() override;
+    void onLoad() override;
+
+private:
+    void taytaIkkuna();
+    void naytaVirhe(std::int64_t n);
+    void uusimmat();
+    void tyhjenna();
+    std::string polku_;
+    std::int64_t n_ = 0;
+};
+
+FrmVirheLokinTarkastelu& frmVirheLokinTarkastelu();
+
+}  // namespace kr
