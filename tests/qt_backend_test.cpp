@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -374,6 +375,26 @@ TEST_F(QtBackendTest, MessageBoxAnswersInFinnish) {
         want.sort();
         EXPECT_EQ(seen, want);
         EXPECT_EQ(defaultSecond, (c.buttons & mb::DefaultButton2) != 0);
+    }
+}
+
+// The clipboard holds host text: LF line breaks out, any line break in as CR LF.
+TEST_F(QtBackendTest, ClipboardSpeaksTheHostsLineBreaks) {
+    const std::pair<std::string, QString> out[] = {
+        {"a\r\nb\nc\rd", "a\nb\nc\nd"},  // a message's lone CR and LF break its lines too
+        {"\xE4\x80", QString::fromUtf8("ä€")},
+    };
+    for (const auto& [model, host] : out) {
+        backend->clipboardSetText(model);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), host);
+    }
+    const std::pair<QString, std::string> in[] = {
+        {"x\ny\r\nz\rw", "x\r\ny\r\nz\r\nw"},
+        {QString::fromUtf8("Ω←↓∅"), std::string("?\r\n\0", 4)},
+    };
+    for (const auto& [host, model] : in) {
+        QGuiApplication::clipboard()->setText(host);
+        EXPECT_EQ(backend->clipboardText(), model);
     }
 }
 

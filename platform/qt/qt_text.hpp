@@ -39,8 +39,9 @@ QString toWidgetText(std::string_view ansi, bool breaks);
 // Widget text to model text: '\n' and the paragraph separator become CR LF, the symbols
 // their bytes, characters the code page lacks '?' (one per UTF-16 unit, so lengths agree).
 std::string fromWidgetText(QStringView text);
-// Model text as the host's programs take it from the clipboard: a CR LF line break is the
-// host's LF, a lone CR or LF or a zero byte its symbol, as the text box shows them.
+// A multi-line text box's selection as its copy puts it on the clipboard: a CR LF line break
+// is the host's LF, a lone CR or LF or a zero byte its symbol, as the box shows them (a paste
+// brings the symbols back as their bytes).
 QString toHostText(std::string_view ansi);
 // Text from the host (the clipboard, a drop, the keyboard) as model text: any line break
 // (CR LF, LF, CR, the paragraph separator) is CR LF, the symbols are their bytes, and each
