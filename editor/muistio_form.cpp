@@ -12,7 +12,9 @@
 #include "services/globals.hpp"
 #include "services/paths.hpp"
 #include "services/placement.hpp"
+#include "services/remote_support.hpp"
 #include "services/text_helpers.hpp"
+#include "services/web.hpp"
 #include "text/ansi.hpp"
 #include "text/vb.hpp"
 
@@ -67,9 +69,13 @@ void FrmKuveroMuistio::design() {
     menu("mnuKopioi", "Kopioi leikepöydälle"_a, "mnuMuokkaa").on().click = [this] { mnuKopioi_Click(); };
     menu("mnuLiita", "Liitä leikepöydältä"_a, "mnuMuokkaa").on().click = [this] { mnuLiita_Click(); };
     menu("mnuOhje", "Ohje");
-    menu("mnuKuveroMuistioEtatuki", "&Etätuki"_a, "mnuOhje");
-    menu("mnuOhjeSivuNetissa", "Ohjesivu netissä"_a, "mnuOhje");
-    menu("mnuNaytaMaaAs", "Näytä maa -asetuksia ja ympäristötietoja"_a, "mnuOhje");
+    menu("mnuKuveroMuistioEtatuki", "&Etätuki"_a, "mnuOhje").on().click = [] { sremo_KaynnistaAsenna(); };
+    menu("mnuOhjeSivuNetissa", "Ohjesivu netissä"_a, "mnuOhje").on().click = [] {
+        se_AvaaNettisivu(webSite() + "/kuvero-muistio/");
+    };
+    menu("mnuNaytaMaaAs", "Näytä maa -asetuksia ja ympäristötietoja"_a, "mnuOhje").on().click = [] {
+        se_NaytaMaaAsetukset();
+    };
     menu("mnuOhjeSeparator1", "-", "mnuOhje");
     menu("mnuTietojaKuveroMuistiosta", "&Tietoja Kuvero Muistiosta ...", "mnuOhje").on().click = [this] {
         mnuTietojaKuveroMuistiosta_Click();
