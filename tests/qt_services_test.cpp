@@ -1,5 +1,6 @@
 // The services window, the settings window and sent keys on real Qt widgets (offscreen).
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,10 @@
 #include "platform/qt/qt_backend.hpp"
 #include "platform/send_keys.hpp"
 #include "qt_fixture.hpp"
+#include "services/palvelut_form.hpp"
+#include "services/user_drive.hpp"
+#include "startup/palvelut.hpp"
+#include "text/ansi.hpp"
 
 namespace kr::test {
 
@@ -56,7 +61,100 @@ TEST_F(QtKeys, SentKeysOpenTheMenuOfTheirAccessKeyAndChooseInIt) {
     f->chosen.clear();
     pf::SendKeys("%A~", true);
     EXPECT_EQ(f->chosen, (std::vector<std::string>{"mnuAsetukset", "mnuYleiset"}));
-    f->unload();
+}
+
+// The services program on real windows: its settings window and its favourites.
+class QtServices : public QtSystemTest {
+protected:
+    void SetUp() override {
+        QtSystemTest::SetUp();
+        // The editor program beside it, as installed.
+        writeFile(root / "app" / "kuvero-muistio", "#!/bin/sh\n");
+        fs::permissions(root / "app" / "kuvero-muistio", fs::perms::owner_all);
+    }
+    static QWidget* window(pf::Form& f) { return pf::windowOf(f); }
+    template <class W> static W* widget(pf::Form& f, const char* name, int index = -1) {
+        return qobject_cast<W*>(pf::widgetOf(f.ctl(name, index)));
+    }
+};
+
+TEST_F(QtServices, AChoiceSavedWithOkComesBackOnTheNextLoad) {
+    MainPalvelut({"MU", "", ""});
+    FrmKuveroPalvelut& w = frmKuveroPalvelut();
+    ASSERT_NE(window(w), nullptr);
+    ASSERT_TRUE(window(w)->isVisible());
+
+    bool shownModal = false;
+    QString comboText;
+    QTimer::singleShot(0, [&] {
+        auto& d = frmKayttajakohtainenLevyasema();
+        QWidget* dw = window(d);
+        if (!dw || !dw->isVisible()) {
+            ADD_FAILURE() << "the settings window is not up";
+            return;
+        }
+        shownModal = dw->windowModality() == Qt::ApplicationModal;
+        widget<QRadioButton>(d, "optMuu")->click();
+        auto* letters = widget<QComboBox>(d, "lstLevyasema");
+        letters->setCurrentIndex('M' - 'A');
+        emit letters->activated('M' - 'A');
+        // The folder box takes typed text.
+        auto* folder = widget<QComboBox>(d, "cboHakemistopolku");
+        folder->setEditText("%TEMP%\\oma");
+        comboText = folder->currentText();
+        widget<QPushButton>(d, "cmdOK")->click();
+    });
+    w.ctl("mnuLevyasema").click();
+    EXPECT_TRUE(shownModal);
+    EXPECT_EQ(comboText, "%TEMP%\\oma");
+    EXPECT_FALSE(frmKayttajakohtainenLevyasema().isVisible());
+    EXPECT_EQ(readFile(root / "app" / "kuverohk.oma"),
+              "optC = False\r\noptMuu = True\r\nlstLevyasema = M\r\noptHakemistopolku = False\r\n"
+              "cboHakemistopolku = %TEMP%\\oma\r\nchkTutkiVarattu = 0\r\nchkKaytaChromea = 0\r\n"
+              "optNotepad = False\r\noptKuveroVirevadiziz = False\r\noptKuveroMuistio = True\r\n"
+              "optMuistionSijaanOhjelma = False\r\ntxtMuistionSijaanOhjelma = C:\\Program Files\\Notepad++\\notepad++.exe\r\n"
+              "chkAlaMuistaSeurJaksIkkPaikkaa = 0\r\n");
+    EXPECT_EQ(w.ctl("lblLevyasema").caption(), kr::text::ansi("Käyttäjäkohtainen levyasema: M:"));
+
+    // Opened again, the window shows the saved choice in its widgets.
+    QString letter, folderText;
+    bool muuOn = false;
+    QTimer::singleShot(0, [&] {
+        auto& d = frmKayttajakohtainenLevyasema();
+        letter = widget<QComboBox>(d, "lstLevyasema")->currentText();
+        folderText = widget<QComboBox>(d, "cboHakemistopolku")->currentText();
+        muuOn = widget<QRadioButton>(d, "optMuu")->isChecked();
+        widget<QPushButton>(d, "cmdPeruuta")->click();
+    });
+    w.ctl("mnuLevyasema").click();
+    EXPECT_EQ(letter, "M");
+    EXPECT_EQ(folderText, "%TEMP%\\oma");
+    EXPECT_TRUE(muuOn);
+}
+
+TEST_F(QtServices, AFavouriteSendsItsKeysAndTheMenuItNamesOpens) {
+    writeFile(root / "app" / "suosikit.oma", "&Asetukset=%A{ENTER}\r\n-\r\nOtsikko\r\n");
+    MainPalvelut({"MU", "", ""});
+    FrmKuveroPalvelut& w = frmKuveroPalvelut();
+    QApplication::processEvents();
+    QAction* item = pf::actionOf(w.ctl("mnuSuosikki", 1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "&Asetukset");
+    EXPECT_TRUE(pf::actionOf(w.ctl("mnuSuosikki", 2))->isSeparator());
+    EXPECT_FALSE(pf::actionOf(w.ctl("mnuSuosikki", 3))->isEnabled());
+    EXPECT_FALSE(pf::actionOf(w.ctl("mnuSuosikki", 0))->isVisible());
+    EXPECT_TRUE(pf::actionOf(w.ctl("mnuSuosikit"))->isVisible());
+
+    bool opened = false;
+    QTimer::singleShot(50, [&] {
+        auto& d = frmKayttajakohtainenLevyasema();
+        opened = d.isVisible() && window(d) && window(d)->isVisible();
+        if (window(d)) widget<QPushButton>(d, "cmdPeruuta")->click();
+    });
+    // The item's handler returns once its keys are handled, the dialog they opened included.
+    item->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(frmKayttajakohtainenLevyasema().isVisible());
 }
 
 }  // namespace kr::test

@@ -865,14 +865,26 @@ QWidget* dialogParent() {
 
 // The window that takes the keyboard now: an open menu, a modal window, the focused window,
 // or the window the program activated last.
-QWindow* keyTarget() {
-    if (QWidget* p = QApplication::activePopupWidget()) return p->windowHandle();
-    if (QWidget* m = QApplication::activeModalWidget()) return m->windowHandle();
-    if (QWindow* f = QGuiApplication::focusWindow()) return f;
-    if (QWidget* a = QApplication::activeWindow()) return a->windowHandle();
+QWidget* keyTarget() {
+    if (QWidget* p = QApplication::activePopupWidget()) return p;
+    if (QWidget* m = QApplication::activeModalWidget()) return m;
+    if (QWindow* f = QGuiApplication::focusWindow(); f && f->isVisible())
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->windowHandle() == f) return t;
+    if (QWidget* a = QApplication::activeWindow(); a && a->isVisible()) return a;
     if (Form* f = Runtime::get().activeForm())
-        if (FormWindow* w = formWindow(*f); w && w->isVisible()) return w->windowHandle();
+        if (FormWindow* w = formWindow(*f); w && w->isVisible()) return w;
     return nullptr;
+}
+
+// Hands one key event to the window that takes the keyboard, made the active window first as
+// the user's keyboard would find it: shortcuts such as a menu's access key answer only there.
+void deliverKey(QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    QWidget* target = keyTarget();
+    if (!target || !target->windowHandle()) return;
+    if (!QApplication::activePopupWidget() && QApplication::activeWindow() != target)
+        QApplication::setActiveWindow(target);
+    qt_handleKeyEvent(target->windowHandle(), type, qtKey, mods, text, false, 1);
 }
 
 // The Qt key, text and modifiers of a sent key.
@@ -1342,11 +1354,10 @@ void QtBackend::deliverNextKey() {
     QString text;
     Qt::KeyboardModifiers mods;
     const int qtKey = qtKeyOf(k, text, mods);
-    QWindow* target = keyTarget();
-    if (!target || qtKey == 0) return;
+    if (qtKey == 0) return;
     guarded("sent key", [&] {
-        qt_handleKeyEvent(target, QEvent::KeyPress, qtKey, mods, text, false, 1);
-        if (QWindow* now = keyTarget()) qt_handleKeyEvent(now, QEvent::KeyRelease, qtKey, mods, text, false, 1);
+        deliverKey(QEvent::KeyPress, qtKey, mods, text);
+        deliverKey(QEvent::KeyRelease, qtKey, mods, text);
     });
 }
 
