@@ -6,12 +6,15 @@
 #include "editor/search.hpp"
 #include "editor/utf8_repair.hpp"
 #include "platform/files.hpp"
+#include "platform/printer.hpp"
+#include "platform/services.hpp"
 #include "services/debug_title.hpp"
 #include "services/errors.hpp"
 #include "services/file_dialogs.hpp"
 #include "services/globals.hpp"
 #include "services/paths.hpp"
 #include "services/placement.hpp"
+#include "services/printer_choice.hpp"
 #include "services/remote_support.hpp"
 #include "services/text_helpers.hpp"
 #include "services/web.hpp"
@@ -30,6 +33,21 @@ constexpr const char* kModuuli = "frmKuveroMuistio";
 
 template <class F> void trap(std::int32_t site, const char* routine, F&& body) {
     trapped(site, kModuuli, routine, std::forward<F>(body));
+}
+
+// The whole text in the text box's font, as one print call; page breaks and long lines are
+// the printer's.
+void tulostaAsiakirja(pf::Control& teksti) {
+    pf::Printer& p = pf::CurrentPrinter();
+    const pf::Font& f = teksti.font();
+    p.Font.name = f.name;
+    p.Font.size = f.size;
+    p.Font.bold = f.bold;
+    p.Font.italic = f.italic;
+    p.Font.underline = f.underline;
+    p.Font.strikethrough = f.strikethrough;
+    teksti.withText([&](std::string_view t) { p.Print(t, true); });
+    p.EndDoc();
 }
 }  // namespace
 
@@ -53,15 +71,25 @@ void FrmKuveroMuistio::design() {
     };
     const pf::Font suuri{"MS Sans Serif", 12};
 
-    menu("mnuTiedosto", "Tiedosto");
+    menu("mnuTiedosto", "Tiedosto").on().click = [this] {
+        trap(2024032027, "mnuTiedosto_Click", [&] {
+            ctl("mnuTulostaOletustulostimelle").setCaption("Tulosta oletustulostimelle (" + pf::PrinterDeviceName() + ")");
+        });
+    };
     menu("mnuMonista", "Monista (uusi ikkuna samalla sisällöllä)"_a, "mnuTiedosto").on().click = [this] { mnuMonista_Click(); };
     menu("mnuUusiIkkuna", "Uusi ikkuna", "mnuTiedosto").on().click = [this] { mnuUusiIkkuna_Click(); };
     menu("mnuUusi", "Tyhjennä"_a, "mnuTiedosto").on().click = [this] { mnuUusi_Click(); };
     menu("mnuAvaa", "Avaa", "mnuTiedosto").on().click = [this] { mnuAvaa_Click(); };
     menu("mnuTallenna", "Tallenna", "mnuTiedosto").on().click = [this] { mnuTallenna_Click(); };
     menu("mnuTallennaNimella", "Tallenna nimellä .."_a, "mnuTiedosto").on().click = [this] { mnuTallennaNimella_Click(); };
-    menu("mnuTulostaOletustulostimelle", "Tulosta oletustulostimelle", "mnuTiedosto");
-    menu("mnuTulosta", "Tulosta", "mnuTiedosto");
+    menu("mnuTulostaOletustulostimelle", "Tulosta oletustulostimelle", "mnuTiedosto").on().click = [this] {
+        trap(2024032031, "mnuTulostaOletustulostimelle_Click", [&] { tulostaAsiakirja(teksti()); });
+    };
+    menu("mnuTulosta", "Tulosta", "mnuTiedosto").on().click = [this] {
+        trap(2024032030, "mnuTulosta_Click", [&] {
+            if (fe_AloitaTulostus()) tulostaAsiakirja(teksti());
+        });
+    };
     menu("mnuPoistu", "Sulje", "mnuTiedosto").on().click = [this] { unload(); };
     menu("mnuSuljeKaikki", "Sulje kaikki", "mnuTiedosto").on().click = [this] { mnuSuljeKaikki_Click(); };
     menu("mnuMuokkaa", "Muokkaa");

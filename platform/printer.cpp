@@ -257,4 +257,9 @@ Printer& CurrentPrinter() {
 
 void SetCurrentPrinter(std::shared_ptr<Printer> printer) { current() = std::move(printer); }
 
+std::shared_ptr<Printer> CurrentPrinterObject() {
+    CurrentPrinter();
+    return current();
+}
+
 }  // namespace kr::platform

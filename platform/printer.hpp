@@ -178,5 +178,7 @@ private:
 // installing none puts a fresh recording printer back.
 Printer& CurrentPrinter();
 void SetCurrentPrinter(std::shared_ptr<Printer> printer);
+// The current printer object itself, to make it current again later.
+std::shared_ptr<Printer> CurrentPrinterObject();
 
 }  // namespace kr::platform
