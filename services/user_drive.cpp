@@ -335,6 +335,9 @@ std::string fe_KuveroMuistio() {
         polut.push_back(vb::Left(A, 1) + ":\\kuverohk\\" + nimi);
         polut.push_back(A + "\\" + nimi);
         polut.push_back(A + "\\" + kMuistioLyhyt);
+        // Installed on this host the programs live apart from the data folder: last, the
+        // folder of the running program.
+        polut.push_back(pf::AppPath() + "\\" + nimi);
         for (const std::string& p : polut)
             if (fe_OnkoTiedosto(p)) return p;
         return std::string();

@@ -765,6 +765,18 @@ TEST_F(Settings, TheEditorProgramAlongItsSearchOrder) {
     EXPECT_EQ(notepad(), "NOTEPAD");
 }
 
+TEST_F(Settings, AnInstalledEditorBesideTheRunningProgramIsFound) {
+    // Installed, the programs share a folder of their own and each user's data lies elsewhere.
+    const fs::path lib = root / "lib";
+    fs::create_directories(root / "koti");
+    program(lib / "kuvero-muistio");
+    writeFile(lib / "ainehake.oma", (root / "koti").string() + "\r\n");
+    pf::SetAppLocation(lib.string(), "kuvero-palvelut");
+    resetAppPathCache();
+    ASSERT_EQ(fe_apppath(), (root / "koti").string());
+    EXPECT_EQ(fe_KuveroMuistio(), lib.string() + "\\kuvero-muistio");
+}
+
 TEST_F(Settings, EditorMissingOffersItsDownload) {
     writeFile(root / "app" / "kuverohk.oma", "optNotepad = False\r\noptKuveroMuistio = True\r\n");
     ui.answerMsgBox(mb::No);
