@@ -10,6 +10,7 @@
 
 #include "platform/forms.hpp"
 #include "platform/qt/qt_backend.hpp"
+#include "platform/qt/qt_printer.hpp"
 #include "startup/aloitus.hpp"
 #include "text/ansi.hpp"
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
         app.installTranslator(&qtTexts);
     kr::platform::QtBackend backend;
     kr::platform::Runtime::get().setBackend(&backend);
+    // The installed printers are the print service's queues; the program starts on the default.
+    kr::platform::SetPrinterSystem(std::make_shared<kr::platform::QtPrinterSystem>());
+    kr::platform::FollowDefaultPrinter();
 
     // The whole command line is the path of the document to open.
     std::string commandLine;

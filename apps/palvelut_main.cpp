@@ -13,6 +13,7 @@
 #include "platform/files.hpp"
 #include "platform/forms.hpp"
 #include "platform/qt/qt_backend.hpp"
+#include "platform/qt/qt_printer.hpp"
 #include "platform/services.hpp"
 #include "startup/palvelut.hpp"
 #include "text/ansi.hpp"
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
         app.installTranslator(&qtTexts);
     kr::platform::QtBackend backend;
     kr::platform::Runtime::get().setBackend(&backend);
+    // The installed printers are the print service's queues; the program starts on the default.
+    kr::platform::SetPrinterSystem(std::make_shared<kr::platform::QtPrinterSystem>());
+    kr::platform::FollowDefaultPrinter();
 
     kr::MainPalvelut(aloitus);
     if (kr::platform::Runtime::get().ended()) return 0;

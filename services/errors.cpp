@@ -79,7 +79,9 @@ void se_Pulma(std::int32_t site, std::string_view module, std::string_view routi
 
         if (N == err::PrinterError && g().gHiljennaPdf482 == "kyllä"_a) {
             std::string printer = vb::LCase(pf::PrinterDeviceName());
-            if (vb::InStr(printer, "microsoft print to pdf") > 0 || vb::InStr(printer, "microsoft xps document writer") > 0) {
+            // The built-in PDF printer's cancelled file prompt counts as theirs.
+            if (vb::InStr(printer, "microsoft print to pdf") > 0 || vb::InStr(printer, "microsoft xps document writer") > 0 ||
+                printer == "kuvero pdf") {
                 g().gTulostusPeruttu = true;
                 pf::SetPointer(pf::Pointer::Normal);
                 return;

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPen>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 
 #include "text/ansi.hpp"
 #include "text/error.hpp"
+#include "platform/files.hpp"
+#include "platform/services.hpp"
 
 namespace kr::platform {
 namespace {
@@ -232,6 +235,103 @@ std::vector<std::string> InstalledPrinterNames() {
     for (const QString& n : QPrinterInfo::availablePrinterNames())
         if (n != def) names.push_back(text::utf16ToAnsi(n.toStdU16String()));
     return names;
+}
+
+// ---- The printer list
+
+QPagedPaintDevice* PromptingPdfDevice::openDocument(int copies) {
+    CommonDialog d;
+    d.DialogTitle = "Tallenna PDF-tiedosto";
+    d.Filter = "PDF-tiedostot (*.pdf)|*.pdf";
+    d.DefaultExt = "pdf";
+    d.CancelError = true;
+    try {
+        d.ShowSave();
+    } catch (const VbError& e) {
+        if (e.number() == err::DialogCancelled) raise(err::PrinterError);
+        throw;
+    }
+    if (d.FileName.empty()) raise(err::PrinterError);
+    setFile(files::HostPath(d.FileName));
+    try {
+        return PdfDevice::openDocument(copies);
+    } catch (const VbError& e) {
+        if (e.number() == err::PrinterError) raise(err::PathFileAccess, "Path/File access error: " + d.FileName);
+        throw;
+    }
+}
+
+void PromptingPdfDevice::closeDocument(bool keep) {
+    try {
+        PdfDevice::closeDocument(keep);
+    } catch (const VbError& e) {
+        if (e.number() == err::PrinterError)
+            raise(err::PathFileAccess, "Path/File access error: " + text::utf16ToAnsi(file().u16string()));
+        throw;
+    }
+}
+
+namespace {
+
+// An installed queue that is asked again at each document whether it still exists.
+class QueueDevice : public SystemPrinterDevice {
+public:
+    using SystemPrinterDevice::SystemPrinterDevice;
+
+protected:
+    QPagedPaintDevice* openDocument(int copies) override {
+        if (QPrinterInfo::printerInfo(qtText(deviceName())).isNull()) raise(err::PrinterError);
+        return SystemPrinterDevice::openDocument(copies);
+    }
+};
+
+}  // namespace
+
+std::vector<InstalledPrinter> QtPrinterSystem::printers() {
+    std::vector<InstalledPrinter> out;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        out.push_back({text::utf16ToAnsi(info.printerName().toStdU16String()), info.isRemote() ? 4u : 2u});
+    out.push_back({kPdfName, 2u});
+    return out;
+}
+
+std::string QtPrinterSystem::defaultPrinterName() {
+    const QString def = QPrinterInfo::defaultPrinterName();
+    return def.isEmpty() ? std::string(kPdfName) : text::utf16ToAnsi(def.toStdU16String());
+}
+
+std::shared_ptr<Printer> QtPrinterSystem::open(const std::string& name) {
+    auto& p = opened_[name];
+    if (p) return p;
+    if (name == kPdfName) {
+        p = std::make_shared<Printer>(std::make_shared<PromptingPdfDevice>());
+    } else {
+        if (QPrinterInfo::printerInfo(qtText(name)).isNull()) {
+            opened_.erase(name);
+            raise(err::PrinterError);
+        }
+        p = std::make_shared<Printer>(std::make_shared<QueueDevice>(name));
+    }
+    return p;
+}
+
+void QtPrinterSystem::setCopies(Printer& printer, int copies) {
+    const std::string name = printer.DeviceName();
+    if (name != kPdfName) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(qtText(name));
+        if (info.isNull() || info.state() == QPrinter::Error) raise(err::PrinterError);
+        auto* queue = dynamic_cast<SystemPrinterDevice*>(&printer.device());
+        if (queue && !queue->qtPrinter().supportsMultipleCopies()) raise(380, "Invalid property value");
+    }
+    printer.Copies = copies;
+}
+
+void QtPrinterSystem::printSetup(Printer& printer) {
+    auto* queue = dynamic_cast<SystemPrinterDevice*>(&printer.device());
+    if (!queue) return;  // the PDF printer has no settings of its own
+    QPrintDialog dialog(&queue->qtPrinter());
+    dialog.setWindowTitle(QStringLiteral("Tulostimen asetukset"));
+    dialog.exec();
 }
 
 }  // namespace kr::platform

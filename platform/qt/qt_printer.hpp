@@ -12,12 +12,14 @@
 
 #include <QBuffer>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/printer.hpp"
+#include "platform/printer_list.hpp"
 
 namespace kr::platform {
 
@@ -108,6 +110,8 @@ public:
     SystemPrinterDevice& operator=(const SystemPrinterDevice&) = delete;
 
     std::string deviceName() const override { return name_; }
+    // The Qt printer the documents go to (the print setup dialog edits its settings).
+    QPrinter& qtPrinter() { return printer_; }
 
 protected:
     QPagedPaintDevice* openDocument(int copies) override;
@@ -124,5 +128,36 @@ std::vector<std::string> InstalledPrinterNames();
 
 // A printer that writes PDF files.
 std::shared_ptr<Printer> makePdfPrinter(const std::filesystem::path& file);
+
+// The built-in PDF printer of the printer list: each document asks for its file name. A
+// cancelled prompt is the printer error (482), as a PDF printer's cancelled prompt is; a
+// file that cannot be written is a path error (75) naming the file, never taken for a
+// cancel.
+class PromptingPdfDevice : public PdfDevice {
+public:
+    PromptingPdfDevice() : PdfDevice({}) {}
+
+protected:
+    QPagedPaintDevice* openDocument(int copies) override;
+    void closeDocument(bool keep) override;
+};
+
+// The system's print service seen through Qt: its queues in the service's order, then the
+// built-in PDF printer, which always exists. A queue counts as connected (flag 4) when the
+// service reports it remote, otherwise as local (flag 2). Copies go to the queue with the
+// document; a queue that cannot print several copies at once takes no copy count. A queue
+// that is gone, or that the service does not accept jobs for, is the printer error.
+class QtPrinterSystem : public PrinterSystem {
+public:
+    static constexpr const char* kPdfName = "Kuvero PDF";
+    std::vector<InstalledPrinter> printers() override;
+    std::string defaultPrinterName() override;
+    std::shared_ptr<Printer> open(const std::string& name) override;
+    void setCopies(Printer& printer, int copies) override;
+    void printSetup(Printer& printer) override;
+
+private:
+    std::map<std::string, std::shared_ptr<Printer>> opened_;
+};
 
 }  // namespace kr::platform
