@@ -5,9 +5,11 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/files.hpp"
@@ -72,7 +74,16 @@ int main(int argc, char** argv) {
         } else if (a == "--company") {
             aloitus.yritys = kr::text::utf8ToAnsi(v);
         } else {
-            std::string folder = kr::text::utf8ToAnsi(v);
+            // A host folder is kept absolute: the data folder's redirection may change the
+            // current folder. A Windows-form path ("D:\\Yritys") stays as given.
+            std::string host = v;
+            const bool drive = v.size() >= 2 && v[1] == ':';
+            if (!drive && v.find('\\') == std::string::npos) {
+                std::error_code ec;
+                const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
+                if (!ec) host = absolute.lexically_normal().string();
+            }
+            std::string folder = kr::text::utf8ToAnsi(host);
             while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
             if (!kr::platform::files::IsDirectory(folder)) return usage(("no such folder: " + v).c_str());
             aloitus.yrityksenHakemisto = folder;

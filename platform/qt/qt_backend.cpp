@@ -245,6 +245,40 @@ void fitCaption(QPushButton* b, const Font& designFont) {
     if (b->text() != shown) b->setText(shown);
 }
 
+// The width of a check box or option button whose caption is wider in the host's font than
+// in the design's: it grows to show the whole caption where that covers no other control of its
+// container and stays inside it, and otherwise keeps its width with the font shrunk, by half points and to no less
+// than 6 points, until the caption fits.
+int fitChoice(QWidget* w, const Control& c) {
+    const int designWidth = px(c.width());
+    QFont f = qtFont(c.font());
+    w->setFont(f);
+    const int wanted = w->sizeHint().width();
+    if (wanted <= designWidth) return designWidth;
+    const QRect grown(px(c.left()), px(c.top()), wanted, px(c.height()));
+    // Growing past the edge of its frame or window covers what lies there too.
+    int room = px(c.form().scaleWidth());
+    for (auto& x : c.form().controls())
+        if (x->kind() == Kind::Frame && x->name() == c.design().container) room = px(x->width());
+    bool covers = grown.right() >= room;
+    for (auto& x : c.form().controls()) {
+        const Control& o = *x;
+        if (&o == &c || o.kind() == Kind::Menu || o.kind() == Kind::CommonDialog || !o.visible() ||
+            o.design().container != c.design().container)
+            continue;
+        const QRect r(px(o.left()), px(o.top()), px(o.width()), px(o.height()));
+        if (r.intersects(grown) && !r.contains(grown)) covers = true;
+    }
+    if (!covers) return wanted;
+    double size = f.pointSizeF();
+    while (size > 6 && w->sizeHint().width() > designWidth) {
+        size -= 0.5;
+        f.setPointSizeF(size);
+        w->setFont(f);
+    }
+    return designWidth;
+}
+
 // ---- The window of a form ----
 
 // The windows alive now. A form's peer is trusted only when it is one of them: a form that
@@ -604,7 +638,7 @@ void applyProp(Control& c, Prop p) {
         // A check box or option button keeps its whole caption even where the host's font is
         // wider than the one the design was measured with.
         int width = px(c.width());
-        if (c.kind() == Kind::CheckBox || c.kind() == Kind::Option) width = std::max(width, w->sizeHint().width());
+        if (c.kind() == Kind::CheckBox || c.kind() == Kind::Option) width = fitChoice(w, c);
         w->setGeometry(px(c.left()), px(c.top()), width, px(c.height()));
         if (auto* b = qobject_cast<QPushButton*>(w)) fitCaption(b, c.font());
         break;
@@ -612,6 +646,7 @@ void applyProp(Control& c, Prop p) {
     case Prop::Font:
         w->setFont(qtFont(c.font()));
         if (auto* b = qobject_cast<QPushButton*>(w)) fitCaption(b, c.font());
+        if (c.kind() == Kind::CheckBox || c.kind() == Kind::Option) w->resize(fitChoice(w, c), w->height());
         // Tab stops every eight characters, as in the system's other text boxes.
         if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
             edit->setTabStopDistance(8 * QFontMetricsF(edit->font()).horizontalAdvance(QLatin1Char(' ')));
