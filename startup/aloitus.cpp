@@ -1,6 +1,9 @@
 #include "startup/aloitus.hpp"
 
+#include <filesystem>
+
 #include "editor/muistio_form.hpp"
+#include "platform/files.hpp"
 #include "platform/services.hpp"
 #include "services/globals.hpp"
 #include "services/paths.hpp"
@@ -10,7 +13,12 @@
 namespace kr {
 
 void se_AsetaVersio() {
-    if (vb::LCase(platform::AppPath()) == kKehitysKansio) {
+    // The makers' build folder, by its Windows name or as the folder that name maps to here.
+    std::error_code ec;
+    const bool kehitys = vb::LCase(platform::AppPath()) == kKehitysKansio ||
+                         std::filesystem::equivalent(platform::files::HostPath(platform::AppPath()),
+                                                     platform::files::HostPath(kKehitysKansio), ec);
+    if (kehitys) {
         g().gDebug = true;
         g().gKehitystila = true;
     } else {

@@ -1488,6 +1488,18 @@ TEST_F(ServicesWindow, StartsForTheGivenProgramAndCompany) {
     EXPECT_EQ(readFile(root / "app" / "palvikk.oma").rfind("frmKuveroPalvelut.WindowState = 0\r\n", 0), 0u);
 }
 
+TEST_F(ServicesWindow, RunFromTheMakersBuildFolderItIsInDeveloperMode) {
+    // The build folder's Windows name maps to a folder of drive C here.
+    const fs::path build = root / "c" / "kuvero" / "kehitys" / "ruzarir";
+    fs::create_directories(build);
+    pf::SetAppLocation(build.string(), "kuvero-palvelut");
+    resetAppPathCache();
+    MainPalvelut({});
+    EXPECT_TRUE(g().gKehitystila);
+    EXPECT_TRUE(g().gDebug);
+    EXPECT_TRUE(frmKayttajakohtainenLevyasema().ctl("cmdPilvi", 0).visible());
+}
+
 TEST_F(ServicesWindow, ANetworkPathStopsTheStart) {
     pf::SetAppLocation("\\\\palvelin\\jako", "kuvero-palvelut");
     resetAppPathCache();
