@@ -1,0 +1,214 @@
+// Printing on real print-service queues: a private scheduler of its own (never the machine's)
+// with two PDF-writing queues, the editor printing through the printer dialog, and the PDF
+// read back. Where no scheduler can start, the tests say so and skip.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <utility>
+#include <thread>
+
+#include "editor/muistio_form.hpp"
+#include "fixture.hpp"
+#include "platform/printer_list.hpp"
+#include "platform/qt/qt_printer.hpp"
+#include "qt_app.hpp"
+#include "services/printer_choice.hpp"
+
+namespace kr::test {
+
+namespace pf = platform;
+
+namespace {
+
+std::string run(const std::string& cmd, int* status = nullptr) {
+    std::string out;
+    if (FILE* f = ::popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+        const int rc = ::pclose(f);
+        if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    } else if (status) {
+        *status = -1;
+    }
+    return out;
+}
+
+// The number of words on each line of a text read back from a PDF. The queue's conversion to
+// PostScript turns the fonts into drawn glyphs whose codes no longer name the letters, so the
+// letters themselves cannot be read back; the lines and words can.
+std::vector<int> wordsPerLine(const std::string& text) {
+    std::vector<int> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        int n = 0;
+        for (std::string w; words >> w;) ++n;
+        if (n > 0) out.push_back(n);
+    }
+    return out;
+}
+
+bool have(const char* program) { return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The private scheduler: its folder, its socket and its process.
+struct Scheduler {
+    fs::path dir;
+    pid_t pid = -1;
+    std::string why;  // why it could not start
+
+    bool start() {
+        for (const char* p : {"cupsd", "lpadmin", "pdftotext"})
+            if (!have(p)) return why = std::string(p) + " is not installed", false;
+        if (!fs::exists("/usr/lib/cups/backend/cups-pdf")) return why = "the cups-pdf backend is not installed", false;
+        dir = fs::temp_directory_path() / ("kuvero-cups-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        for (const char* d : {"spool", "cache", "state", "tmp", "log"}) fs::create_directories(dir / d);
+        // The filters run as the scheduler's unprivileged user and write their temporary files here.
+        fs::permissions(dir / "tmp", fs::perms::all | fs::perms::sticky_bit);
+        const std::string d = dir.string();
+        platform::files::WriteAllHost(dir / "cupsd.conf",
+                                      "Listen " + d + "/cups.sock\nLogLevel warn\n<Location />\n  Order allow,deny\n"
+                                      "  Allow all\n</Location>\n");
+        platform::files::WriteAllHost(dir / "cups-files.conf",
+                                      "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nCacheDir " + d +
+                                          "/cache\nStateDir " + d + "/state\nTempDir " + d + "/tmp\nErrorLog " + d +
+                                          "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " + d +
+                                          "/log/page_log\nSystemGroup root\n");
+        pid = ::fork();
+        if (pid == 0) {
+            ::execlp("cupsd", "cupsd", "-f", "-c", (d + "/cupsd.conf").c_str(), "-s", (d + "/cups-files.conf").c_str(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (pid < 0) return why = "fork failed", false;
+        ::setenv("CUPS_SERVER", (d + "/cups.sock").c_str(), 1);
+        for (int i = 0; i < 100 && !fs::exists(dir / "cups.sock"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!fs::exists(dir / "cups.sock")) return why = "the scheduler did not start", false;
+        for (const char* q : {"Kuvero_A", "Kuvero_B"}) {
+            int rc = 0;
+            const std::string out = run(std::string("lpadmin -p ") + q +
+                                            " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd",
+                                        &rc);
+            if (rc != 0) return why = "lpadmin: " + out, false;
+        }
+        run("lpadmin -d Kuvero_A");
+        return true;
+    }
+    void stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        ::unsetenv("CUPS_SERVER");
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+};
+
+Scheduler& scheduler() {
+    static Scheduler s;
+    return s;
+}
+
+bool& started() {
+    static bool b = false;
+    return b;
+}
+
+}  // namespace
+
+class QtCups : public SystemTest {
+protected:
+    static void SetUpTestSuite() {
+        started() = scheduler().start();
+        startQt();
+    }
+    static void TearDownTestSuite() { scheduler().stop(); }
+    void SetUp() override {
+        SystemTest::SetUp();
+        if (!started()) GTEST_SKIP() << "no print scheduler: " << scheduler().why;
+        g().gYrityksenHakemisto = root.string() + "/";
+        pf::SetPrinterSystem(std::make_shared<pf::QtPrinterSystem>());
+        outDir = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/root") / "PDF";
+        before = pdfs();
+    }
+    // The files of the output folder with their times: a private scheduler numbers its jobs
+    // from 1 again, so a new printout may replace an older file of the same name.
+    std::set<std::pair<fs::path, fs::file_time_type>> pdfs() const {
+        std::set<std::pair<fs::path, fs::file_time_type>> out;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(outDir, ec)) out.insert({e.path(), e.last_write_time(ec)});
+        return out;
+    }
+    // The PDF the queue wrote for the printout (waits for the backend to finish it).
+    fs::path newPdf() const {
+        for (int i = 0; i < 300; ++i) {
+            for (const auto& p : pdfs())
+                if (!before.count(p) && run("pdfinfo '" + p.first.string() + "'").find("Pages:") != std::string::npos)
+                    return p.first;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+    fs::path outDir;
+    std::set<std::pair<fs::path, fs::file_time_type>> before;
+};
+
+TEST_F(QtCups, TheQueuesAreListedInTheServiceOrderWithThePdfPrinterLast) {
+    std::vector<std::string> names;
+    for (const auto& p : pf::Printers().printers()) names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Kuvero_A", "Kuvero_B", "Kuvero PDF"}));
+    EXPECT_EQ(pf::Printers().defaultPrinterName(), "Kuvero_A");
+}
+
+TEST_F(QtCups, TheEditorPrintsOnTheQueueChosenInTheDialog) {
+    auto& w = frmKuveroMuistio();
+    w.load();
+    w.teksti().setText("Tulostettu rivi\r\nToinen rivi tulostimelta");
+    ui.answerModal("frmTulostin", [](pf::Form& f) {
+        pf::Control& lst = f.ctl("lst");
+        EXPECT_EQ(lst.text(), "Kuvero_A");  // the default
+        for (int i = 0; i < lst.listCount(); ++i)
+            if (lst.list(i) == "Kuvero_B") lst.setListIndex(i);
+        f.ctl("txtKpl").setText("2");
+        f.ctl("cmdOK").click();
+    });
+    w.ctl("mnuTulosta").click();
+    w.ctl("mnuTiedosto").click();
+    EXPECT_EQ(w.ctl("mnuTulostaOletustulostimelle").caption(), "Tulosta oletustulostimelle (Kuvero_B)");
+    const fs::path pdf = newPdf();
+    ASSERT_FALSE(pdf.empty()) << "no PDF in " << outDir;
+    // Two copies of the one page.
+    EXPECT_NE(run("pdfinfo '" + pdf.string() + "'").find("Pages:           2"), std::string::npos);
+    const std::string page = run("pdftotext -f 1 -l 1 -enc UTF-8 '" + pdf.string() + "' -");
+    EXPECT_EQ(wordsPerLine(page), (std::vector<int>{2, 3})) << page;
+    if (getenv("KEEP_PDF") == nullptr) fs::remove(pdf);
+}
+
+TEST_F(QtCups, AQueueDeletedAfterTheChoiceIsAPrinterError) {
+    run("lpadmin -p Kuvero_C -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+    auto& w = frmKuveroMuistio();
+    w.load();
+    w.teksti().setText("ei tulostu");
+    ui.answerModal("frmTulostin", [](pf::Form& f) {
+        pf::Control& lst = f.ctl("lst");
+        for (int i = 0; i < lst.listCount(); ++i)
+            if (lst.list(i) == "Kuvero_C") lst.setListIndex(i);
+        f.ctl("cmdOK").click();
+        run("lpadmin -x Kuvero_C");
+    });
+    std::string shown;
+    answerProblem(&shown);
+    w.ctl("mnuTulosta").click();
+    EXPECT_NE(shown.find("(virhe 482)"), std::string::npos) << shown;
+}
+
+}  // namespace kr::test
