@@ -1,13 +1,18 @@
 #include "services/palvelut_form.hpp"
 
 #include "library/aids/favourites.hpp"
+#include "library/aids/work_time.hpp"
 #include "services/debug_title.hpp"
+#include "services/error_log_viewer.hpp"
 #include "services/errors.hpp"
 #include "services/file_dialogs.hpp"
+#include "services/frm_pulma.hpp"
 #include "services/globals.hpp"
 #include "services/paths.hpp"
 #include "services/placement.hpp"
+#include "services/remote_support.hpp"
 #include "services/startup_checks.hpp"
+#include "services/time_stamp.hpp"
 #include "services/user_drive.hpp"
 #include "services/web.hpp"
 #include "text/ansi.hpp"
@@ -127,6 +132,13 @@ void FrmKuveroPalvelut::design() {
         });
     });
 
+    menu("mnuAikaleimat", "Aika&leimat", "");
+    menu("mnuTauko", "&Tauko...", "mnuAikaleimat", [] { se_AikaleimaTauko(); });
+    menu("mnuTyontekijanNimi", "Työntekijän &nimi..."_a, "mnuAikaleimat",
+         [] { frmTyontekijanNimi().show(true); });
+    menu("mnuNimenKysyminen", "Työntekijän nimen &kysyminen käynnistettäessä..."_a, "mnuAikaleimat",
+         [] { frmTyontekijanNimenKysyminen().show(true); });
+
     menu("mnuSuosikit", "&Suosikit", "").setVisible(false);
     menu("mnuSuosikki", "", "mnuSuosikit", {}, 0).setVisible(false);
 
@@ -137,6 +149,10 @@ void FrmKuveroPalvelut::design() {
          [] { se_AvaaNettisivu(webSite() + "/suosikit-valikko/"); });
     menu("mnuPaivitykset", "&Päivitykset netissä"_a, "mnuOhje",
          [] { se_AvaaNettisivu(webSite() + "/kayttajalle/paivitykset/"); });
+    menu("mnuOhjekirja", "Ohje&kirja", "mnuOhje", [] { se_AvaaTukisivu(3); });
+    menu("mnuPaivita", "Päivitä ohjelma &netistä..."_a, "mnuOhje", [] { se_AvaaTukisivu(1); });
+    menu("mnuVirheloki", "&Virhelokin tarkastelu...", "mnuOhje", [] { frmVirheLokinTarkastelu().show(); });
+    menu("mnuEtatuki", "&Etätuki"_a, "mnuOhje", [] { sremo_KaynnistaAsenna(); });
     menu("mnuOhjeViiva", "-", "mnuOhje");
     menu("mnuTietoja", "&Tietoja Kuvero palveluista...", "mnuOhje", [] {
         pf::MsgBox("Kuvero palvelut" + LF + "Versio: " + g().gVersio + LF + LF +
@@ -212,6 +228,8 @@ void FrmKuveroPalvelut::onQueryUnload(bool& cancel) {
             }
         }
         se_TallennaIkkunanPaikka(*this, paikkatiedosto());
+        // The visit to the company ends with the program.
+        if (!g().gYrityksenHakemisto.empty()) se_Aikaleima(g().gYritys, g().gYrityksenHakemisto, "päättyi"_a);
         rt.end();
     });
 }

@@ -1,11 +1,13 @@
 #include "startup/palvelut.hpp"
 
 #include "editor/muistio_form.hpp"
+#include "library/aids/work_time.hpp"
 #include "platform/services.hpp"
 #include "services/globals.hpp"
 #include "services/palvelut_form.hpp"
 #include "services/paths.hpp"
 #include "services/startup_checks.hpp"
+#include "services/time_stamp.hpp"
 #include "services/user_drive.hpp"
 #include "startup/aloitus.hpp"
 
@@ -30,6 +32,11 @@ void MainPalvelut(const PalvelujenAloitus& aloitus) {
         return;
     }
     se_TarkistaPaivamaaramuoto();
+    // With a company the visit is stamped, under the name the user may first change.
+    if (!g().gYrityksenHakemisto.empty()) {
+        se_AikaleimaKysyTyontekijamaaritys();
+        se_Aikaleima(g().gYritys, g().gYrityksenHakemisto, "alkoi");
+    }
     frmKuveroPalvelut().show();
 }
 
