@@ -30,7 +30,9 @@ out=$(LD_LIBRARY_PATH=$libdir "$work/iban_example" 123456-785)
 status=0
 LD_LIBRARY_PATH=$libdir "$work/iban_example" 123456-786 > /dev/null || status=$?
 [ "$status" = 1 ] || fail "iban_example of an invalid account exited with $status"
-LD_LIBRARY_PATH=$libdir ldd "$work/iban_example" | grep -q "$libdir/libkuvero.so.1" \
+# The listing is taken whole first: grep -q stopping early would break the pipe under pipefail.
+linked=$(LD_LIBRARY_PATH=$libdir ldd "$work/iban_example")
+grep -q "$libdir/libkuvero.so.1" <<<"$linked" \
   || fail "iban_example does not use the installed library"
 
 # A CMake project with find_package(Kuvero) and the imported target.

@@ -34,14 +34,17 @@ for f in bin/kuvero include/kuvero.h lib/libkuvero.so.1 lib/libkuvero.so lib/pkg
 done
 [ "$(readlink "$usr/bin/kuvero")" = ../lib/kuvero-ruzarir/kuvero ] || fail "/usr/bin/kuvero is no link to the program folder"
 [ "$(tr -d '\r\n' < "$usr/lib/kuvero-ruzarir/ainehake.oma")" = "*" ] || fail "ainehake.oma does not redirect to the user's folder"
-if dpkg-deb --contents "$deb" | grep -E '\./usr/(lib/kuvero-ruzarir|bin)/' | grep -vE '^(d|l|-r[-w]xr-xr-x)|ainehake.oma' | grep -q .; then
+contents=$(dpkg-deb --contents "$deb")
+bad=$(grep -E '\./usr/(lib/kuvero-ruzarir|bin)/' <<<"$contents" | grep -vE '^(d|l|-r[-w]xr-xr-x)|ainehake.oma' || true)
+if [ -n "$bad" ]; then
   fail "a program is not executable: $(dpkg-deb --contents "$deb" | grep -E '/usr/(bin|lib/kuvero-ruzarir)/')"
 fi
 
 # The tool, its manual page and its completion.
 [ "$("$usr/bin/kuvero" iban create --grouped 123456-785)" = "FI21 1234 5600 0007 85" ] || fail "the tool's answer"
-zcat "$usr/share/man/man1/kuvero.1.gz" | grep -q 'iban create' || fail "the manual page does not list the commands"
-zcat "$usr/share/man/man1/kuvero.1.gz" | grep -q '^\.SH EXAMPLES' || fail "the manual page has no examples"
+manual=$(zcat "$usr/share/man/man1/kuvero.1.gz")
+grep -q 'iban create' <<<"$manual" || fail "the manual page does not list the commands"
+grep -q '^\.SH EXAMPLES' <<<"$manual" || fail "the manual page has no examples"
 completion=$(PATH=$usr/bin:$PATH bash -c '
   source "$1"
   COMP_WORDS=(kuvero iban c); COMP_CWORD=2; _kuvero; echo "${COMPREPLY[*]}"
