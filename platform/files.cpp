@@ -325,6 +325,13 @@ void Append(std::string_view path, std::string_view bytes) {
 
 void MakeDirectory(std::string_view path) {
     fs::path h = HostPath(path);
+    // A drive always exists where the family's programs run: the folder that stands in for
+    // it is made the first time a folder is made on it.
+    if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) {
+        const fs::path juuri = DriveRoot(path[0]);
+        std::error_code ec;
+        if (!juuri.empty() && !fs::exists(juuri, ec)) fs::create_directories(juuri, ec);
+    }
     if (::mkdir(h.c_str(), 0777) != 0) raiseErrno(errno, path);
 }
 

@@ -57,6 +57,13 @@ TEST_F(WorkTime, TheNameFileAndTheStartUpQuestion) {
     EXPECT_EQ(nimitiedosto(), "xx\r\n");
 }
 
+TEST_F(WorkTime, AUserDriveNotYetUsedIsMadeOnFirstStart) {
+    // On a new machine the folder that stands in for the user's drive does not exist yet.
+    platform::files::SetDriveRoot('c', root / "uusi" / "c");
+    se_AikaleimaKysyTyontekijamaaritys();
+    EXPECT_EQ(readFile(root / "uusi" / "c" / "kuverohk" / "ttnimi.oma"), "xx\r\n");
+}
+
 TEST_F(WorkTime, NameDialogs) {
     se_AikaleimaKysyTyontekijamaaritys();
     FrmTyontekijanNimi& nimi = frmTyontekijanNimi();
