@@ -40,24 +40,6 @@ std::string keyOf(const Control& c) {
 
 std::string selectedItem(const Control& c) { return c.listIndex() >= 0 ? c.list(c.listIndex()) : std::string(); }
 
-// The lines of a file as the platform's line reader gives them: a CR LF pair or a lone CR
-// ends a line; a lone LF is a character of the line.
-std::vector<std::string> lines(const std::string& data) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    while (from < data.size()) {
-        std::size_t cr = data.find('\r', from);
-        if (cr == std::string::npos) {
-            out.push_back(data.substr(from));
-            break;
-        }
-        out.push_back(data.substr(from, cr - from));
-        from = cr + 1;
-        if (from < data.size() && data[from] == '\n') ++from;
-    }
-    return out;
-}
-
 // A line's key and value: the key is what stands before the first "=" less the blank before
 // it, the value what follows the blank after it. A line without "=" has none; a line that
 // begins with "=" has no room for a key (error 5).
@@ -196,7 +178,7 @@ void readForm(std::string_view path, pf::Form& form, const Lukija& lukija) {
     try {
         const std::string data = pf::files::ReadAll(path);
         form.load();
-        for (const std::string& raw : lines(data)) {
+        for (const std::string& raw : vb::LineInputLines(data)) {
             const std::string line = lukija.decode ? lukija.decode(raw) : raw;
             std::string key, value;
             if (!split(line, key, value)) continue;
@@ -240,7 +222,7 @@ std::string fe_LueOletusarvo(std::string_view path, std::string_view ignored, st
     try {
         if (!pf::files::IsFile(path)) return {};
         const std::string want = vb::LCase(vb::Trim(key) + " = ");
-        for (const std::string& line : lines(pf::files::ReadAll(path)))
+        for (const std::string& line : vb::LineInputLines(pf::files::ReadAll(path)))
             if (line.size() >= want.size() && vb::LCase(std::string_view(line).substr(0, want.size())) == want)
                 return vb::Trim(std::string_view(line).substr(want.size()));
     } catch (...) {

@@ -533,4 +533,20 @@ double Rnd() {
     return static_cast<double>(seed) / 16777216.0;
 }
 
+std::vector<std::string> LineInputLines(std::string_view data) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from < data.size()) {
+        const std::size_t cr = data.find('\r', from);
+        if (cr == std::string_view::npos) {
+            out.emplace_back(data.substr(from));
+            break;
+        }
+        out.emplace_back(data.substr(from, cr - from));
+        from = cr + 1;
+        if (from < data.size() && data[from] == '\n') ++from;
+    }
+    return out;
+}
+
 }  // namespace kr::vb

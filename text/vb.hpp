@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kr::vb {
 
@@ -94,5 +95,9 @@ std::string Format(double value, std::string_view pattern);
 // Rnd: the platform's pseudo-random generator, uniform in [0, 1). Its sequence runs on from
 // call to call for the whole process, as the platform's did; nothing here reseeds it.
 double Rnd();
+
+// The lines of a file as the platform's line input reads them: a CR LF pair or a lone CR ends
+// a line; a lone LF is a character of the line. A final line without its end counts.
+std::vector<std::string> LineInputLines(std::string_view data);
 
 }  // namespace kr::vb

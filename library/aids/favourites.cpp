@@ -20,23 +20,6 @@ namespace {
 
 std::string suosikkisivu() { return webSite() + "/suosikit-valikko/"; }
 
-// The lines of a file as the platform's line reader gives them: CR LF or a lone CR ends one.
-std::vector<std::string> rivit(const std::string& data) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    while (from < data.size()) {
-        std::size_t cr = data.find('\r', from);
-        if (cr == std::string::npos) {
-            out.push_back(data.substr(from));
-            break;
-        }
-        out.push_back(data.substr(from, cr - from));
-        from = cr + 1;
-        if (from < data.size() && data[from] == '\n') ++from;
-    }
-    return out;
-}
-
 std::vector<std::string> esimerkit(const std::string& koodi) {
     if (koodi == "QM")
         return {"&Finvoice=%tef", "; avaa alloleva valinta lisäämällä yhtäsuurikuinmerkki prosenttimerkkiä ennen"_a,
@@ -104,7 +87,7 @@ void rakenna(pf::Form& ikkuna) {
         item.setTag(nappaimet);
         if (nappaimet.empty() && otsikko != "-") item.setEnabled(false);
     };
-    for (const std::string& raaka : rivit(data)) {
+    for (const std::string& raaka : vb::LineInputLines(data)) {
         const std::string rivi = vb::Trim(raaka);
         if (rivi.empty() || rivi[0] == ';') continue;
         if (n > 0) {
