@@ -98,10 +98,11 @@ VirhelokinLuku lueVirheloki(const std::string& path, std::int64_t summariesFrom,
             if (summariesFrom > 0 && out.entries >= summariesFrom) out.summaries.push_back(yv.teksti);
             ++out.entries;
             yv = Yhteenveto{};
+            if (entry == kUusin) out.lines.clear();
         }
         if (out.entries == 0) continue;
         if (summariesFrom > 0 && out.entries >= summariesFrom) yv.rivi(r);
-        if (out.entries == entry) out.lines.push_back(r);
+        if (out.entries == entry || entry == kUusin) out.lines.push_back(r);
     }
     if (summariesFrom > 0 && out.entries >= summariesFrom) out.summaries.push_back(yv.teksti);
     return out;
@@ -158,73 +159,61 @@ void FrmVirheLokinTarkastelu::onLoad() {
     }
 }
 
-void FrmVirheLokinTarkastelu::taytaIkkuna() {
-    const std::string host = pf::files::HostPath(polku_).string();
-    VirhelokinLuku luku;
-    {
-        pf::SetPointer(pf::Pointer::Hourglass);
-        try {
-            // One reading gives the count, the newest entry and every summary listed.
-            luku = lueVirheloki(host, 1, 0);
-        } catch (...) {
-            pf::SetPointer(pf::Pointer::Normal);
-            const VbError e = toVbError(std::current_exception());
-            pf::MsgBox("Virhelokia " + polku_ + " ei voi lukea: " + e.description(), pf::mb::OKOnly, pf::AppTitle());
-            return;
-        }
+std::optional<VirhelokinLuku> FrmVirheLokinTarkastelu::lue(std::int64_t summariesFrom, std::int64_t entry) {
+    pf::SetPointer(pf::Pointer::Hourglass);
+    try {
+        VirhelokinLuku luku = lueVirheloki(pf::files::HostPath(polku_).string(), summariesFrom, entry);
         pf::SetPointer(pf::Pointer::Normal);
+        return luku;
+    } catch (...) {
+        pf::SetPointer(pf::Pointer::Normal);
+        const VbError e = toVbError(std::current_exception());
+        pf::MsgBox("Virhelokia " + polku_ + " ei voi lukea: " + e.description(), pf::mb::OKOnly, pf::AppTitle());
+        return std::nullopt;
     }
-    n_ = luku.entries;
+}
+
+void FrmVirheLokinTarkastelu::taytaIkkuna() {
+    // One reading gives the count, the newest entry and every summary listed.
+    const auto luku = lue(1, kUusin);
+    if (!luku) return;
+    n_ = luku->entries;
     if (n_ == 0) {
         pf::MsgBox("Ei virheitä virhelogissa !"_a, pf::mb::OKOnly, pf::AppTitle());
         unload();
         return;
     }
-    naytaVirhe(n_);
+    naytaRivit(n_, luku->lines);
     pf::SetPointer(pf::Pointer::Hourglass);
     pf::Control& lst = ctl("lst");
     lst.clearList();
     const std::int64_t ensimmainen = n_ <= kListassaEnintaan ? 1 : n_ - kListassaEnintaan;
-    for (std::int64_t k = n_; k >= ensimmainen; --k) lst.addItem(luku.summaries[static_cast<std::size_t>(k - 1)]);
+    for (std::int64_t k = n_; k >= ensimmainen; --k) lst.addItem(luku->summaries[static_cast<std::size_t>(k - 1)]);
     pf::SetPointer(pf::Pointer::Normal);
 }
 
 void FrmVirheLokinTarkastelu::naytaVirhe(std::int64_t n) {
+    if (const auto luku = lue(0, n)) naytaRivit(n, luku->lines);
+}
+
+void FrmVirheLokinTarkastelu::naytaRivit(std::int64_t n, const std::vector<std::string>& rivit) {
     ctl("lbl").setCaption("Virhe " + std::to_string(n) + " / " + std::to_string(n_));
-    pf::SetPointer(pf::Pointer::Hourglass);
     std::string teksti;
-    try {
-        for (const std::string& r : lueVirheloki(pf::files::HostPath(polku_).string(), 0, n).lines)
-            teksti += CRLF + r;
-    } catch (...) {
-        pf::SetPointer(pf::Pointer::Normal);
-        const VbError e = toVbError(std::current_exception());
-        pf::MsgBox("Virhelokia " + polku_ + " ei voi lukea: " + e.description(), pf::mb::OKOnly, pf::AppTitle());
-        return;
-    }
+    for (const std::string& r : rivit) teksti += CRLF + r;
     ctl("Text1").setText(teksti);
-    pf::SetPointer(pf::Pointer::Normal);
 }
 
 void FrmVirheLokinTarkastelu::uusimmat() {
-    pf::SetPointer(pf::Pointer::Hourglass);
     const vb::DateTime nyt = pf::Now();
     std::string teksti = pf::AppTitle() + ", versio: " + g().gVersio + " (" + fe_apppath() + "\\" + pf::AppExeName() +
                          ")" + "  Tulostettu: " + vb::ShortDate(nyt.date) + ", kello: " +
                          vb::TimeText(nyt.hour, nyt.minute, nyt.second);
-    try {
-        const auto luku = lueVirheloki(pf::files::HostPath(polku_).string(), 1, 0);
-        std::int64_t lisatty = 0;
-        for (std::int64_t k = luku.entries; k >= 1 && lisatty < 21; --k, ++lisatty)
-            teksti += CRLF + luku.summaries[static_cast<std::size_t>(k - 1)];
-    } catch (...) {
-        pf::SetPointer(pf::Pointer::Normal);
-        const VbError e = toVbError(std::current_exception());
-        pf::MsgBox("Virhelokia " + polku_ + " ei voi lukea: " + e.description(), pf::mb::OKOnly, pf::AppTitle());
-        return;
-    }
+    const auto luku = lue(1, 0);
+    if (!luku) return;
+    std::int64_t lisatty = 0;
+    for (std::int64_t k = luku->entries; k >= 1 && lisatty < 21; --k, ++lisatty)
+        teksti += CRLF + luku->summaries[static_cast<std::size_t>(k - 1)];
     ctl("Text1").setText(teksti);
-    pf::SetPointer(pf::Pointer::Normal);
 }
 
 void FrmVirheLokinTarkastelu::tyhjenna() {

@@ -3,6 +3,7 @@
 // text of one entry, and commands to print or copy it, to list the newest entries as text and
 // to delete the log. Each action reads the log once, from start to end, line by line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,12 @@ struct VirhelokinLuku {
     std::vector<std::string> lines;
 };
 
+// The entry number that asks for the newest entry, whatever its number.
+inline constexpr std::int64_t kUusin = -1;
+
 // Reads the log at the host path once: counts the entries and keeps the summaries of the
-// entries numbered from `summariesFrom` (0: none) and the lines of entry `entry` (0: none).
+// entries numbered from `summariesFrom` (0: none) and the lines of entry `entry` (0: none,
+// kUusin: the newest).
 // Raises a run-time error when the log cannot be read.
 VirhelokinLuku lueVirheloki(const std::string& path, std::int64_t summariesFrom, std::int64_t entry);
 
@@ -34,7 +39,10 @@ protected:
 
 private:
     void taytaIkkuna();
+    // One reading of the log with the hourglass; a log that cannot be read is said, and nothing.
+    std::optional<VirhelokinLuku> lue(std::int64_t summariesFrom, std::int64_t entry);
     void naytaVirhe(std::int64_t n);
+    void naytaRivit(std::int64_t n, const std::vector<std::string>& rivit);
     void uusimmat();
     void tyhjenna();
     std::string polku_;
