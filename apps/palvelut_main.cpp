@@ -1,9 +1,4 @@
 // kuvero-palvelut: the family's services window.
-#include <QApplication>
-#include <QDate>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cctype>
 #include <cstdio>
@@ -14,8 +9,7 @@
 
 #include "platform/files.hpp"
 #include "platform/forms.hpp"
-#include "platform/qt/qt_backend.hpp"
-#include "platform/qt/qt_printer.hpp"
+#include "platform/qt/qt_program.hpp"
 #include "platform/services.hpp"
 #include "startup/palvelut.hpp"
 #include "text/ansi.hpp"
@@ -29,27 +23,9 @@ const char* const kUsage =
     "  --company NAME       the current company's name\n"
     "  --company-folder DIR the current company's working folder (must exist)\n";
 
-bool displayAvailable() {
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* s = std::getenv(v); s && *s) return true;
-    return false;
-}
-
 int usage(const char* problem) {
     std::fprintf(stderr, "kuvero-palvelut: %s\n%s", problem, kUsage);
     return 2;
-}
-
-// The host's own ways of writing dates and numbers, for the routines that report them.
-void useHostLocale() {
-    const QLocale host = QLocale::system();
-    kr::platform::SetShortDateWriter([host](int y, int m, int d) {
-        return kr::text::utf8ToAnsi(host.toString(QDate(y, m, d), QLocale::ShortFormat).toStdString());
-    });
-    const std::string decimal = kr::text::utf8ToAnsi(host.decimalPoint().toStdString());
-    const std::string group = kr::text::utf8ToAnsi(host.groupSeparator().toStdString());
-    if (decimal.size() == 1) kr::vb::locale().decimal = decimal[0];
-    if (group.size() == 1) kr::vb::locale().thousands = group[0];
 }
 
 }  // namespace
@@ -89,7 +65,7 @@ int main(int argc, char** argv) {
             aloitus.yrityksenHakemisto = folder;
         }
     }
-    if (!displayAvailable()) {
+    if (!kr::platform::DisplayAvailable()) {
         std::fprintf(stderr,
                      "kuvero-palvelut: no display is available (DISPLAY is not set).\n"
                      "Run it under a virtual display instead, for example:\n"
@@ -97,21 +73,9 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    useHostLocale();
-    // The host's dialogs and context menus speak Finnish, as the rest of the program.
-    QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
-    kr::platform::QtBackend backend;
-    kr::platform::Runtime::get().setBackend(&backend);
-    // The installed printers are the print service's queues; the program starts on the default.
-    kr::platform::SetPrinterSystem(std::make_shared<kr::platform::QtPrinterSystem>());
-    kr::platform::FollowDefaultPrinter();
+    kr::platform::QtProgram program(argc, argv);
+    kr::platform::UseHostLocale();
 
     kr::MainPalvelut(aloitus);
-    if (kr::platform::Runtime::get().ended()) return 0;
-    return app.exec();
+    return program.run();
 }
