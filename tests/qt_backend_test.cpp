@@ -245,6 +245,38 @@ TEST_F(QtBackendTest, WindowShowsTheModel) {
     EXPECT_EQ(form->scaleHeight(), 320 * 15);
 }
 
+// A caption a little wider in the host's font than the design allowed shows whole in a
+// smaller font; one far too wide for its one line is shortened in the middle, whole in its
+// tooltip; a short one keeps the design's size.
+TEST_F(QtBackendTest, LabelCaptionsFitTheirDesignSize) {
+    Control& c = form->ctl("lblViesti");
+    auto* label = qobject_cast<QLabel*>(widgetOf(c));
+    ASSERT_NE(label, nullptr);
+    const QString caption = QStringLiteral("Olet kirjautunut tauolle.");
+    const int wide = QFontMetrics(label->font()).horizontalAdvance(caption);
+    c.move(150, 150, wide * 15 * 9 / 10, 255);  // nine tenths of what the design's font needs
+    c.setCaption("Olet kirjautunut tauolle.");
+    EXPECT_EQ(label->text(), caption);
+    EXPECT_LT(label->font().pointSizeF(), 8.25);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+    EXPECT_TRUE(label->toolTip().isEmpty());
+
+    const std::string longer(200, 'k');
+    c.setCaption(longer);
+    EXPECT_NE(label->text().toStdString(), longer);
+    EXPECT_EQ(label->toolTip().toStdString(), longer);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+
+    // Two lines high: the words wrap in the design's size.
+    c.move(150, 150, wide * 15 * 9 / 10, 600);
+    c.setCaption("Olet kirjautunut tauolle.");
+    EXPECT_NEAR(label->font().pointSizeF(), 8.25, 0.01);
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(label->text(), caption);
+    c.setCaption("Alku");
+    EXPECT_NEAR(label->font().pointSizeF(), 8.25, 0.01);
+}
+
 TEST_F(QtBackendTest, WidgetsRaiseTheModelsEvents) {
     qobject_cast<QPushButton*>(widgetOf(form->ctl("cmdOK")))->click();
     EXPECT_EQ(form->okClicks, 1);

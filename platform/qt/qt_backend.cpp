@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/qt/qt_fonts.hpp"
 #include "platform/qt/qt_text.hpp"
 #include "platform/services.hpp"
 #include "text/ansi.hpp"
@@ -80,20 +81,9 @@ int px(int twips) {
     return (twips % kTwipsPerPixel != 0 && twips < 0) ? q - 1 : q;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return text::lowerAnsi(static_cast<unsigned char>(x)) == text::lowerAnsi(static_cast<unsigned char>(y));
-           });
-}
-
 QFont qtFont(const Font& f) {
     QFont q = QApplication::font();
-    if (sameName(f.name, "Lucida Console") || sameName(f.name, "Courier New")) {
-        q.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-        q.setStyleHint(QFont::Monospace);
-    } else if (!f.name.empty() && !sameName(f.name, "MS Sans Serif")) {
-        q.setFamily(toQ(f.name));
-    }
+    setHostFamily(q, f.name);
     q.setPointSizeF(f.size > 0 ? f.size : 8.25);
     q.setBold(f.bold);
     q.setItalic(f.italic);
@@ -148,12 +138,15 @@ template <class Fn> void withControl(const std::weak_ptr<Form>& wf, Control* c, 
 
 class FormKeys;
 
-// A label one line of its font high keeps to that line: a longer caption is shortened in the
-// middle and shows whole as the tooltip (a wrapped second line would show only as a sliver
-// under the label). A taller label, or a caption with line breaks, wraps.
+// A label shows its caption in the design's font where that fits. Where the host's font is
+// wider than the one the design was measured with, the font shrinks by half points, to three
+// quarters of the design's size and no less than 6 points, until the caption fits. A label one
+// line of its font high keeps to that line: a caption still too long is shortened in the middle
+// and shows whole as the tooltip (a wrapped second line would show only as a sliver under the
+// label). A taller label, or a caption with line breaks, wraps at blanks.
 class CaptionLabel : public QLabel {
 public:
-    explicit CaptionLabel(QWidget* parent) : QLabel(parent) {
+    explicit CaptionLabel(QWidget* parent) : QLabel(parent), designSize_(font().pointSizeF()) {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
     }
@@ -170,19 +163,41 @@ protected:
     }
     void changeEvent(QEvent* e) override {
         QLabel::changeEvent(e);
-        if (e->type() == QEvent::FontChange) refit();
+        if (e->type() != QEvent::FontChange || fitting_) return;
+        designSize_ = font().pointSizeF();
+        refit();
     }
 
 private:
     void refit() {
-        const QFontMetrics metrics(font());
-        const bool oneLine = height() < 2 * metrics.lineSpacing() && !caption_.contains(QLatin1Char('\n'));
+        if (fitting_) return;
+        fitting_ = true;
+        QFont f = font();
+        if (designSize_ > 0) f.setPointSizeF(designSize_);
+        // One line or several by the design's font: a smaller font does not make room for more.
+        const bool oneLine = height() < 2 * QFontMetrics(f).lineSpacing() && !caption_.contains(QLatin1Char('\n'));
+        const double least = std::max(6.0, designSize_ * 0.75);
+        // A font given in pixels keeps its size.
+        for (double size = designSize_; designSize_ > 0; size -= 0.5) {
+            f.setPointSizeF(size);
+            const QFontMetrics m(f);
+            const bool fits = oneLine ? m.horizontalAdvance(caption_) <= width()
+                                  : m.boundingRect(QRect(0, 0, std::max(1, width()), 1 << 20), Qt::TextWordWrap,
+                                                   caption_)
+                                            .height() <= height();
+            if (fits || size - 0.5 < least) break;
+        }
+        if (font() != f) setFont(f);
+        const QFontMetrics metrics(f);
         const QString shown = oneLine ? metrics.elidedText(caption_, Qt::ElideMiddle, width()) : caption_;
         if (wordWrap() == oneLine) setWordWrap(!oneLine);
         setToolTip(shown == caption_ ? QString() : caption_);
         if (text() != shown) setText(shown);
+        fitting_ = false;
     }
     QString caption_;
+    double designSize_;
+    bool fitting_ = false;
 };
 
 // A button keeps its design size; where the host's font is wider than the one the design was
