@@ -40,22 +40,27 @@ std::string run(const std::string& cmd, int* status = nullptr) {
     return out;
 }
 
-// The number of words on each line of a text read back from a PDF. The queue's conversion to
-// PostScript turns the fonts into drawn glyphs whose codes no longer name the letters, so the
-// letters themselves cannot be read back; the lines and words can.
-std::vector<int> wordsPerLine(const std::string& text) {
-    std::vector<int> out;
+// The lines of a page's text read back from a PDF, without the margins' blanks, empty lines
+// and the page's form feed.
+std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> out;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        int n = 0;
-        for (std::string w; words >> w;) ++n;
-        if (n > 0) out.push_back(n);
+        const std::size_t from = line.find_first_not_of(" \f");
+        if (from == std::string::npos) continue;
+        out.push_back(line.substr(from, line.find_last_not_of(" \f") + 1 - from));
     }
     return out;
 }
 
 bool have(const char* program) { return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A PDF-writing queue. Its conversion to PostScript goes through the cairo renderer, which
+// keeps the fonts as fonts: the PDF's text can be read back letter for letter.
+std::string addQueue(const std::string& name) {
+    return "lpadmin -p " + name +
+           " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o pdftops-renderer-default=pdftocairo";
+}
 
 // The private scheduler: its folder, its socket and its process.
 struct Scheduler {
@@ -64,7 +69,7 @@ struct Scheduler {
     std::string why;  // why it could not start
 
     bool start() {
-        for (const char* p : {"cupsd", "lpadmin", "pdftotext"})
+        for (const char* p : {"cupsd", "lpadmin", "pdftotext", "pdffonts", "pdftocairo"})
             if (!have(p)) return why = std::string(p) + " is not installed", false;
         if (!fs::exists("/usr/lib/cups/backend/cups-pdf")) return why = "the cups-pdf backend is not installed", false;
         dir = fs::temp_directory_path() / ("kuvero-cups-" + std::to_string(::getpid()));
@@ -94,9 +99,7 @@ struct Scheduler {
         if (!fs::exists(dir / "cups.sock")) return why = "the scheduler did not start", false;
         for (const char* q : {"Kuvero_A", "Kuvero_B"}) {
             int rc = 0;
-            const std::string out = run(std::string("lpadmin -p ") + q +
-                                            " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd",
-                                        &rc);
+            const std::string out = run(addQueue(q), &rc);
             if (rc != 0) return why = "lpadmin: " + out, false;
         }
         run("lpadmin -d Kuvero_A");
@@ -172,7 +175,7 @@ TEST_F(QtCups, TheQueuesAreListedInTheServiceOrderWithThePdfPrinterLast) {
 TEST_F(QtCups, TheEditorPrintsOnTheQueueChosenInTheDialog) {
     auto& w = frmKuveroMuistio();
     w.load();
-    w.teksti().setText("Tulostettu rivi\r\nToinen rivi tulostimelta");
+    w.teksti().setText("Tulostettu rivi\r\nToinen rivi tulostimelta \xE4\xF6");
     ui.answerModal("frmTulostin", [](pf::Form& f) {
         pf::Control& lst = f.ctl("lst");
         EXPECT_EQ(lst.text(), "Kuvero_A");  // the default
@@ -188,13 +191,18 @@ TEST_F(QtCups, TheEditorPrintsOnTheQueueChosenInTheDialog) {
     ASSERT_FALSE(pdf.empty()) << "no PDF in " << outDir;
     // Two copies of the one page.
     EXPECT_NE(run("pdfinfo '" + pdf.string() + "'").find("Pages:           2"), std::string::npos);
-    const std::string page = run("pdftotext -f 1 -l 1 -enc UTF-8 '" + pdf.string() + "' -");
-    EXPECT_EQ(wordsPerLine(page), (std::vector<int>{2, 3})) << page;
+    // Each copy carries the text as typed, in a fixed-pitch face as on the screen.
+    for (const char* page : {"1", "2"})
+        EXPECT_EQ(textLines(run(std::string("pdftotext -layout -enc UTF-8 -f ") + page + " -l " + page + " '" +
+                                pdf.string() + "' -")),
+                  (std::vector<std::string>{"Tulostettu rivi", "Toinen rivi tulostimelta \xC3\xA4\xC3\xB6"}));
+    const std::string fonts = run("pdffonts '" + pdf.string() + "'");
+    EXPECT_NE(fonts.find("Mono"), std::string::npos) << fonts;
     if (getenv("KEEP_PDF") == nullptr) fs::remove(pdf);
 }
 
 TEST_F(QtCups, AQueueDeletedAfterTheChoiceIsAPrinterError) {
-    run("lpadmin -p Kuvero_C -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+    run(addQueue("Kuvero_C"));
     auto& w = frmKuveroMuistio();
     w.load();
     w.teksti().setText("ei tulostu");

@@ -13,6 +13,7 @@
 #include "text/ansi.hpp"
 #include "text/error.hpp"
 #include "platform/files.hpp"
+#include "platform/qt/qt_fonts.hpp"
 #include "platform/services.hpp"
 
 namespace kr::platform {
@@ -41,7 +42,8 @@ Qt::PenStyle penStyle(DrawStyle s) {
 }  // namespace
 
 QFont QtPageDevice::qtFont(const PrinterFont& font) {
-    QFont f(qtText(font.name));
+    QFont f;
+    setHostFamily(f, font.name);
     if (font.size > 0) f.setPointSizeF(font.size);
     f.setBold(font.bold);
     f.setItalic(font.italic);

@@ -1,0 +1,12 @@
+#pragma once
+// The host's face for a font name of the system's windows and printouts. The screen and the
+// printer agree: the fixed-pitch names are the host's fixed-pitch face, the platform's
+// dialog face is the host's default, and any other name is asked for as it stands.
+#include <QFont>
+#include <string_view>
+
+namespace kr::platform {
+
+void setHostFamily(QFont& font, std::string_view name);
+
+}  // namespace kr::platform
