@@ -46,7 +46,7 @@ void tulostaAsiakirja(pf::Control& teksti) {
     p.Font.italic = f.italic;
     p.Font.underline = f.underline;
     p.Font.strikethrough = f.strikethrough;
-    teksti.withText([&](std::string_view t) { p.Print(t, true); });
+    teksti.withText([&](std::string_view t) { p.PrintWrapped(t); });
     p.EndDoc();
 }
 }  // namespace

@@ -150,6 +150,50 @@ void Printer::Print(std::string_view text, bool newLine) {
     }
 }
 
+std::size_t Printer::fitting(std::string_view line) {
+    const double room = device_->pageWidth() - x_;
+    const auto fits = [&](std::size_t n) { return lineWidth(line.substr(0, n)) <= room; };
+    // The longest prefix that fits, searched within a window that doubles until it no longer
+    // fits: a long line is measured about a page's width at a time, never whole.
+    std::size_t lo = 0, hi = std::min<std::size_t>(256, line.size());
+    while (fits(hi)) {
+        if (hi == line.size()) return hi;
+        lo = hi;
+        hi = std::min(hi * 2, line.size());
+    }
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+void Printer::PrintWrapped(std::string_view text) {
+    std::string_view rest = text, line;
+    bool broke = false;
+    while (nextLine(rest, line, broke)) {
+        while (true) {
+            std::size_t n = fitting(line);
+            if (n < line.size()) {
+                // After the last blank that fits, when a word comes before it.
+                const std::size_t blank = line.substr(0, n + 1).find_last_of(" \t");
+                if (blank != std::string_view::npos && blank > 0 &&
+                    line.substr(0, blank).find_first_not_of(" \t") != std::string_view::npos)
+                    n = blank + 1;
+                n = std::max<std::size_t>(n, 1);
+            }
+            printLine(line.substr(0, n));
+            line.remove_prefix(n);
+            if (line.empty()) break;
+            x_ = 0;
+            y_ += device_->textHeight(line, Font);
+        }
+        x_ = 0;
+        y_ += device_->textHeight(line, Font);
+    }
+    if (text.empty()) y_ += device_->textHeight(text, Font);
+}
+
 double Printer::TextWidth(std::string_view text) {
     std::string_view rest = text, line;
     bool broke = false;

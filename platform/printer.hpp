@@ -95,6 +95,11 @@ public:
     // goes to the top of a new page. With newLine the position ends at x 0 of the next line,
     // otherwise at the end of the text.
     void Print(std::string_view text, bool newLine = true);
+    // Print a document's text: as Print with newLine, but a line wider than the room from its
+    // start to the page's right edge goes on over as many lines as it needs. It breaks after
+    // the last blank that fits, or inside a word wider than the room; every printed line
+    // takes at least one character, so nothing is lost and nothing repeats.
+    void PrintWrapped(std::string_view text);
     // The widest line's width; the height of all lines.
     double TextWidth(std::string_view text);
     double TextHeight(std::string_view text);
@@ -125,6 +130,8 @@ private:
     void send(PrintOp op);
     double lineWidth(std::string_view line);
     void printLine(std::string_view line);
+    // How much of a line fits in the room from the current position to the page's edge.
+    std::size_t fitting(std::string_view line);
 
     std::shared_ptr<PrinterDevice> device_;
     ScaleMode scale_ = ScaleMode::Twips;

@@ -130,7 +130,7 @@ void FrmVirheLokinTarkastelu::design() {
     rivi("cmdTulosta", Kind::Button, "&Tulosta", 9285, 4470, 1860, 555).on().click = [this] {
         try {
             pf::Printer& p = pf::CurrentPrinter();
-            p.Print(ctl("Text1").text(), true);
+            p.PrintWrapped(ctl("Text1").text());
             p.EndDoc();
         } catch (...) {
             const VbError e = toVbError(std::current_exception());

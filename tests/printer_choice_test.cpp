@@ -331,14 +331,22 @@ TEST_F(EditorPrinting, ALongTextContinuesOnNewPagesWithEveryLine) {
     pf::FollowDefaultPrinter();
     w.ctl("mnuTulostaOletustulostimelle").click();
     const auto& d = sys->device("Laser");
-    int lines = 0, lastPage = 0;
+    std::vector<std::string> lines;
+    int lastPage = 0;
     for (const auto& op : d.ops)
         if (op.kind == pf::PrintOp::Text) {
-            ++lines;
+            lines.push_back(op.text);
             lastPage = op.page;
             EXPECT_LT(op.y1, 16838) << op.text;
+            EXPECT_LE(op.x1 + 117.0 * static_cast<double>(op.text.size()), 11906) << op.text;
         }
-    EXPECT_EQ(lines, 301);
+    // 101 characters of Lucida Console 9.75 fit across the recording printer's page: the
+    // long line is five lines of the printout.
+    ASSERT_EQ(lines.size(), 305u);
+    EXPECT_EQ(lines[299], "rivi 299");
+    std::string last;
+    for (std::size_t i = 300; i < lines.size(); ++i) last += lines[i];
+    EXPECT_EQ(last, std::string(500, 'x'));
     EXPECT_GT(lastPage, 1);
     EXPECT_EQ(d.ops.back().kind, pf::PrintOp::EndDoc);
 }

@@ -313,6 +313,59 @@ TEST_F(PrinterTest, TextPastTheBottomContinuesOnANewPage) {
     EXPECT_TRUE(ops(PrintOp::NewPage).empty());
 }
 
+// A document's line wider than the page goes on over the next lines: after the last blank
+// that fits, inside a word wider than the page, and never losing or repeating a character.
+TEST_F(PrinterTest, ADocumentsLongLinesWrapAtThePageEdge) {
+    // 99 characters of 120 twips fit across the 11 906-twip page.
+    const std::string words = [] {
+        std::string w;
+        while (w.size() < 150) w += "sanat ";
+        return w;
+    }();
+    struct Case {
+        const char* what;
+        std::string line;
+        std::vector<std::size_t> lengths;  // of the printed pieces
+    } cases[] = {
+        {"words", words, {96, 54}},
+        {"one long word", std::string(250, 'x'), {99, 99, 52}},
+        {"a blank just past the edge", std::string(99, 'a') + " " + std::string(10, 'b'), {100, 10}},
+        {"blanks before a long word", "   " + std::string(200, 'x'), {99, 99, 5}},
+        {"fits", std::string(99, 'a'), {99}},
+        {"a very long line", std::string(100000, 'y'), std::vector<std::size_t>(1010, 99)},
+    };
+    cases[5].lengths.push_back(100000 - 1010 * 99);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dev->ops.clear();
+        p.PrintWrapped(c.line + "\r\nseuraava");
+        p.EndDoc();
+        const auto texts = ops(PrintOp::Text);
+        ASSERT_EQ(texts.size(), c.lengths.size() + 1);
+        std::string back;
+        for (std::size_t i = 0; i < c.lengths.size(); ++i) {
+            EXPECT_EQ(texts[i].text.size(), c.lengths[i]) << i;
+            EXPECT_DOUBLE_EQ(texts[i].x1, 0);
+            EXPECT_DOUBLE_EQ(texts[i].y1, static_cast<double>(i % 70) * kLine) << i;
+            EXPECT_EQ(texts[i].page, static_cast<int>(i / 70) + 1) << i;
+            back += texts[i].text;
+        }
+        EXPECT_EQ(back, c.line);
+        EXPECT_EQ(texts.back().text, "seuraava");
+    }
+
+    // A line begun further right has that much less room on its first line only.
+    dev->ops.clear();
+    p.setCurrentX(50 * kChar);
+    p.PrintWrapped(std::string(120, 'z'));
+    const auto texts = ops(PrintOp::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text.size(), 49u);
+    EXPECT_DOUBLE_EQ(texts[0].x1, 50 * kChar);
+    EXPECT_EQ(texts[1].text.size(), 71u);
+    EXPECT_DOUBLE_EQ(texts[1].x1, 0);
+}
+
 class CurrentPrinterTest : public SystemTest {
 protected:
     void TearDown() override {

@@ -201,6 +201,31 @@ TEST_F(QtCups, TheEditorPrintsOnTheQueueChosenInTheDialog) {
     if (getenv("KEEP_PDF") == nullptr) fs::remove(pdf);
 }
 
+// The page is measured as the queue's settings have it when the printout starts: turned to
+// landscape (as the print setup dialog may do), the page is wider than high and a line as wide
+// as the new page, too wide for the upright one, prints whole on it.
+TEST_F(QtCups, TheSettingsOfTheQueueGiveThePageItsSize) {
+    pf::QtPrinterSystem system;
+    std::shared_ptr<pf::Printer> p = system.open("Kuvero_B");
+    p->setScaleMode(pf::ScaleMode::Millimeters);
+    const double portraitWidth = p->ScaleWidth();
+    EXPECT_LT(portraitWidth, p->ScaleHeight());
+    auto& queue = dynamic_cast<pf::SystemPrinterDevice&>(p->device());
+    queue.qtPrinter().setPageOrientation(QPageLayout::Landscape);
+    EXPECT_GT(p->ScaleWidth(), p->ScaleHeight());
+    p->Font.name = "Courier New";
+    p->Font.size = 10;
+    std::string line;
+    while (p->TextWidth(line + "x") <= p->ScaleWidth()) line += "x";
+    ASSERT_GT(p->TextWidth(line), portraitWidth);
+    p->Print(line, true);
+    p->EndDoc();
+    const fs::path pdf = newPdf();
+    ASSERT_FALSE(pdf.empty()) << "no PDF in " << outDir;
+    EXPECT_EQ(textLines(run("pdftotext -layout '" + pdf.string() + "' -")), std::vector<std::string>{line});
+    if (getenv("KEEP_PDF") == nullptr) fs::remove(pdf);
+}
+
 TEST_F(QtCups, AQueueDeletedAfterTheChoiceIsAPrinterError) {
     run(addQueue("Kuvero_C"));
     auto& w = frmKuveroMuistio();

@@ -52,8 +52,11 @@ QFont QtPageDevice::qtFont(const PrinterFont& font) {
     return f;
 }
 
-void QtPageDevice::setGeometry(double dpi, double pageWidthTwips, double pageHeightTwips) {
-    dpi_ = dpi > 0 ? dpi : 600;
+void QtPageDevice::setGeometry(double dpi, double pageWidthTwips, double pageHeightTwips) const {
+    if (dpi <= 0) dpi = 600;
+    // Fonts are measured at the device's resolution: a new one measures them anew.
+    if (dpi != dpi_) metrics_.reset();
+    dpi_ = dpi;
     pageWidth_ = pageWidthTwips;
     pageHeight_ = pageHeightTwips;
 }
@@ -72,11 +75,13 @@ const QFontMetricsF& QtPageDevice::metrics(const PrinterFont& font) {
 
 double QtPageDevice::textWidth(std::string_view text, const PrinterFont& font) {
     if (font.size <= 0 || text.empty()) return 0;
+    syncGeometry();
     return metrics(font).horizontalAdvance(qtText(text)) * 1440.0 / dpi_;
 }
 
 double QtPageDevice::textHeight(std::string_view, const PrinterFont& font) {
     if (font.size <= 0) return 0;
+    syncGeometry();
     return metrics(font).lineSpacing() * 1440.0 / dpi_;
 }
 
@@ -85,6 +90,7 @@ QPointF QtPageDevice::at(double xTwips, double yTwips) const { return {pixels(xT
 void QtPageDevice::beginDocument(int copies) {
     if (painter_) return;
     QPagedPaintDevice* d = openDocument(copies < 1 ? 1 : copies);
+    syncGeometry();
     auto p = std::make_unique<QPainter>();
     if (!p->begin(d)) {
         closeDocument(false);
@@ -211,6 +217,11 @@ std::shared_ptr<Printer> makePdfPrinter(const std::filesystem::path& file) {
 
 SystemPrinterDevice::SystemPrinterDevice(const std::string& name) : name_(name), printer_(QPrinter::HighResolution) {
     printer_.setPrinterName(qtText(name));
+    syncGeometry();
+}
+
+void SystemPrinterDevice::syncGeometry() const {
+    if (printing()) return;
     const QRectF r = printer_.pageLayout().paintRect(QPageLayout::Millimeter);
     setGeometry(printer_.resolution(), r.width() * kTwipsPerMm, r.height() * kTwipsPerMm);
 }

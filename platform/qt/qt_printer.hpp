@@ -28,9 +28,18 @@ namespace kr::platform {
 // still open finishes it, as the original platform sends an unended job when the program ends.
 class QtPageDevice : public PrinterDevice {
 public:
-    double twipsPerPixel() const override { return 1440.0 / dpi_; }
-    double pageWidth() const override { return pageWidth_; }
-    double pageHeight() const override { return pageHeight_; }
+    double twipsPerPixel() const override {
+        syncGeometry();
+        return 1440.0 / dpi_;
+    }
+    double pageWidth() const override {
+        syncGeometry();
+        return pageWidth_;
+    }
+    double pageHeight() const override {
+        syncGeometry();
+        return pageHeight_;
+    }
     double textWidth(std::string_view text, const PrinterFont& font) override;
     double textHeight(std::string_view text, const PrinterFont& font) override;
     void beginDocument(int copies) override;
@@ -44,7 +53,12 @@ public:
 protected:
     QtPageDevice() = default;
     // The subclass tells its geometry once it knows it: dots per inch and the page in twips.
-    void setGeometry(double dpi, double pageWidthTwips, double pageHeightTwips);
+    void setGeometry(double dpi, double pageWidthTwips, double pageHeightTwips) const;
+    // Called before the geometry is read: a device whose settings can change between
+    // documents (the print setup dialog) tells its geometry anew here.
+    virtual void syncGeometry() const {}
+    // Whether a document is open (its geometry is then fixed).
+    bool printing() const { return painter_ != nullptr; }
     // Opens a document's paint device; raises a printer error when it cannot.
     virtual QPagedPaintDevice* openDocument(int copies) = 0;
     // After the painting has ended: keeps the output (raising a printer error when that
@@ -63,9 +77,9 @@ private:
     // The metrics of the font measured last: a printout measures line after line in one font.
     const QFontMetricsF& metrics(const PrinterFont& font);
 
-    double dpi_ = 600, pageWidth_ = 11906, pageHeight_ = 16838;
-    std::optional<PrinterFont> measuredFont_;
-    std::optional<QFontMetricsF> metrics_;
+    mutable double dpi_ = 600, pageWidth_ = 11906, pageHeight_ = 16838;
+    mutable std::optional<PrinterFont> measuredFont_;
+    mutable std::optional<QFontMetricsF> metrics_;
     QPagedPaintDevice* paged_ = nullptr;
     std::unique_ptr<QPainter> painter_;
     int documents_ = 0;
@@ -117,6 +131,8 @@ protected:
     QPagedPaintDevice* openDocument(int copies) override;
     void closeDocument(bool keep) override;
     QPaintDevice* measuringDevice() override { return &printer_; }
+    // The page and resolution as the printer's settings have them now.
+    void syncGeometry() const override;
 
 private:
     std::string name_;  // Windows-1252
