@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <random>
@@ -159,6 +161,27 @@ TEST_F(TextViewKeys, ALineBreakIsOneStepForTheKeys) {
         EXPECT_EQ(view.document().text(), c.after);
         EXPECT_EQ(view.caret(), c.caretAfter);
     }
+}
+
+// A proportional font given to the box draws in the host's fixed-pitch face of its size and
+// weight: the columns are that face's letters wide, not as wide as the given font's widest.
+TEST_F(TextViewKeys, AProportionalFontKeepsTheGridOfAFixedPitchFace) {
+    QFont given(QStringLiteral("DejaVu Sans"));
+    given.setPointSizeF(8.25);
+    given.setBold(true);
+    if (QFontInfo(given).fixedPitch()) GTEST_SKIP() << "no proportional face on this host";
+    view.setFont(given);
+    view.setAllText("iiiiiiiiii");
+    view.select(10, 10);
+    const QFont face = static_cast<QWidget&>(view).inputMethodQuery(Qt::ImFont).value<QFont>();
+    EXPECT_TRUE(QFontInfo(face).fixedPitch());
+    EXPECT_TRUE(face.bold());
+    EXPECT_DOUBLE_EQ(face.pointSizeF(), 8.25);
+    const qreal column = QFontMetricsF(face).horizontalAdvance(QLatin1Char('i'));
+    view.select(0, 0);
+    const int start = view.caretPoint().x();
+    view.select(10, 10);
+    EXPECT_NEAR(view.caretPoint().x() - start, 10 * column, 2.0);
 }
 
 // What the code page lacks becomes '?' as it comes in, whichever way it comes.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -253,7 +255,18 @@ QString TextView::shownLine(std::int64_t line) const {
 // ---- Geometry ----
 
 void TextView::measure() {
-    const QFontMetricsF m(font());
+    // The grid wants a fixed-pitch face: a proportional one given to the box is drawn in the
+    // host's fixed-pitch face of the same size and style, which keeps every letter in its
+    // column without spacing the narrow ones apart.
+    face_ = font();
+    if (!QFontInfo(face_).fixedPitch()) {
+        const QFont given = face_;
+        face_.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        face_.setStyleHint(QFont::Monospace);
+        face_.setWeight(given.weight());
+        face_.setItalic(given.italic());
+    }
+    const QFontMetricsF m(face_);
     cell_ = std::max<qreal>(1, m.horizontalAdvance(QLatin1Char('M')));
     lineHeight_ = std::max(1, qCeil(m.lineSpacing()));
     ascent_ = qRound(m.ascent());
@@ -369,7 +382,7 @@ void TextView::drawLine(QPainter& p, std::int64_t line, int y, std::int64_t firs
 
 void TextView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
-    p.setFont(font());
+    p.setFont(face_);
     const std::int64_t first = verticalScrollBar()->value();
     const std::int64_t firstColumn = horizontalScrollBar()->value();
     const int rows = visibleRows() + 1, columns = visibleColumns() + 2;
@@ -549,7 +562,7 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery q) const {
     switch (q) {
     case Qt::ImEnabled: return true;
     case Qt::ImCursorRectangle: return QRect(caretPoint() + viewport()->pos(), QSize(1, lineHeight_));
-    case Qt::ImFont: return font();
+    case Qt::ImFont: return face_;
     case Qt::ImCursorPosition: return clampToInt(caret_ - doc_.lineStart(doc_.lineOf(caret_)));
     case Qt::ImAnchorPosition: return clampToInt(anchor_ - doc_.lineStart(doc_.lineOf(caret_)));
     case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);

@@ -12,6 +12,7 @@
 // becomes '?' as it is typed, so the box never shows what the file will not hold.
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QFont>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -109,6 +110,7 @@ private:
     std::int64_t anchor_ = 0, caret_ = 0;
     std::int64_t wantedColumn_ = -1;  // the column Up and Down keep to
     std::int64_t widest_ = 0;         // columns of the widest line seen
+    QFont face_;                      // the fixed-pitch face the grid is drawn in
     qreal cell_ = 8;                  // the width of a column
     int lineHeight_ = 16, ascent_ = 12;
     std::array<bool, 256> ownCell_{};  // characters drawn one by one, in their column
