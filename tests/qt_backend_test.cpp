@@ -378,20 +378,23 @@ TEST_F(QtBackendTest, MessageBoxAnswersInFinnish) {
         QString press;  // a button's text, or empty for Escape
         int answer;
     } cases[] = {
-        {mb::YesNoCancel | mb::Question, {QString::fromUtf8("Kyllä"), "Ei", "Peruuta"}, "Ei", mb::No},
-        {mb::YesNoCancel, {QString::fromUtf8("Kyllä"), "Ei", "Peruuta"}, "", mb::Cancel},
-        {mb::YesNo, {QString::fromUtf8("Kyllä"), "Ei"}, "", mb::No},
+        {mb::YesNoCancel | mb::Question, {QString::fromUtf8("&Kyllä"), "&Ei", "Peruuta"}, "&Ei", mb::No},
+        {mb::YesNoCancel, {QString::fromUtf8("&Kyllä"), "&Ei", "Peruuta"}, "", mb::Cancel},
+        {mb::YesNo, {QString::fromUtf8("&Kyllä"), "&Ei"}, "", mb::No},
         {mb::OKOnly, {"OK"}, "", mb::OK},
         {mb::OKCancel | mb::DefaultButton2, {"OK", "Peruuta"}, "OK", mb::OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buttons);
-        QStringList seen;
+        QStringList seen, keys;
         bool defaultSecond = false;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
-            for (QAbstractButton* b : box->buttons()) seen << b->text();
+            for (QAbstractButton* b : box->buttons()) {
+                seen << b->text();
+                if (!b->shortcut().isEmpty()) keys << b->shortcut().toString();
+            }
             defaultSecond = box->defaultButton() && box->defaultButton()->text() == "Peruuta";
             if (c.press.isEmpty()) {
                 QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -407,6 +410,9 @@ TEST_F(QtBackendTest, MessageBoxAnswersInFinnish) {
         want.sort();
         EXPECT_EQ(seen, want);
         EXPECT_EQ(defaultSecond, (c.buttons & mb::DefaultButton2) != 0);
+        // Yes and No answer to Alt and their first letter.
+        EXPECT_EQ(keys.contains("Alt+K"), c.texts.contains(QString::fromUtf8("&Kyllä"))) << keys.join(',').toStdString();
+        EXPECT_EQ(keys.contains("Alt+E"), c.texts.contains("&Ei"));
     }
 }
 

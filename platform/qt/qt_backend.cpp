@@ -1251,8 +1251,9 @@ int QtBackend::msgBox(const std::string& prompt, int buttons, const std::string&
     };
     const Choice ok{mb::OK, QStringLiteral("OK"), QMessageBox::AcceptRole};
     const Choice cancel{mb::Cancel, QStringLiteral("Peruuta"), QMessageBox::RejectRole};
-    const Choice yes{mb::Yes, QString::fromUtf8("Kyll\u00e4"), QMessageBox::YesRole};
-    const Choice no{mb::No, QStringLiteral("Ei"), QMessageBox::NoRole};
+    // Yes and No answer to their letters, Alt+K and Alt+E.
+    const Choice yes{mb::Yes, QString::fromUtf8("&Kyll\u00e4"), QMessageBox::YesRole};
+    const Choice no{mb::No, QStringLiteral("&Ei"), QMessageBox::NoRole};
     std::vector<Choice> choices;
     int escape;
     switch (buttons & 7) {
