@@ -10,6 +10,7 @@
 #include "services/globals.hpp"
 #include "services/paths.hpp"
 #include "services/placement.hpp"
+#include "services/printer_choice.hpp"
 #include "services/remote_support.hpp"
 #include "services/startup_checks.hpp"
 #include "services/time_stamp.hpp"
@@ -61,6 +62,9 @@ void FrmKuveroPalvelut::design() {
             frmKayttajakohtainenLevyasema().show(true);
             naytaAsetukset();
         });
+    });
+    menu("mnuTulostimenKysyminen", "&Tulostimen kysyminen ja tulostinlista...", "mnuAsetukset", [] {
+        trap(2026121314, "mnuTulostimenKysyminen_Click", [] { frmTulostimenKysyminen().show(true); });
     });
     menu("mnuMuokkaaSuosikkeja", "&Muokkaa suosikkeja...", "mnuAsetukset", [this] { se_suosikit(*this, -1); });
     menu("mnuLuoSuosikit", "&Luo suosikkitiedosto", "mnuAsetukset", [this] {

@@ -1481,6 +1481,14 @@ TEST_F(ServicesWindow, StartsForTheGivenProgramAndCompany) {
     EXPECT_EQ(w.ctl("lblLevyasema").caption(), "Käyttäjäkohtainen levyasema: M:"_a);
     EXPECT_NE(readFile(root / "app" / "kuverohk.oma").find("lstLevyasema = M\r\n"), std::string::npos);
 
+    // So does the printer question's settings dialog: its OK keeps them in "kysytulo.oma".
+    ui.answerModal("frmTulostimenKysyminen", [](pf::Form& d) {
+        d.ctl("chkKysyTulostin").setValue(0);
+        d.ctl("cmdOK").click();
+    });
+    w.ctl("mnuTulostimenKysyminen").click();
+    EXPECT_NE(readFile(root / "app" / "kysytulo.oma").find("chkKysyTulostin = 0\r\n"), std::string::npos);
+
     // Lopeta ends the program and keeps the window's place.
     w.ctl("mnuLopeta").click();
     EXPECT_TRUE(pf::Runtime::get().ended());
