@@ -14,6 +14,11 @@
 #include <utility>
 #include <thread>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QPrintDialog>
+#include <QTimer>
+
 #include "editor/muistio_form.hpp"
 #include "fixture.hpp"
 #include "platform/printer_list.hpp"
@@ -224,6 +229,52 @@ TEST_F(QtCups, TheSettingsOfTheQueueGiveThePageItsSize) {
     ASSERT_FALSE(pdf.empty()) << "no PDF in " << outDir;
     EXPECT_EQ(textLines(run("pdftotext -layout '" + pdf.string() + "' -")), std::vector<std::string>{line});
     if (getenv("KEEP_PDF") == nullptr) fs::remove(pdf);
+}
+
+// "Ominaisuudet..." opens the print service's setup dialog for the chosen queue. The queue
+// confirmed there is the program's printer afterwards, also when the user picked another one in
+// the dialog; the queue first chosen still prints on itself.
+TEST_F(QtCups, ThePrinterConfirmedInTheSetupDialogIsTheProgramsPrinter) {
+    auto& w = frmKuveroMuistio();
+    w.load();
+    w.teksti().setText("asetukset");
+    const auto setupPicks = [](const char* queue) {
+        QTimer::singleShot(0, [queue] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (queue) {
+                auto* names = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+                if (names) names->setCurrentIndex(names->findText(QString::fromLatin1(queue)));
+                else ADD_FAILURE() << "the setup dialog shows no printer names";
+            }
+            dialog->accept();
+        });
+    };
+    std::vector<std::string> shown;
+    ui.answerModal("frmTulostin", [&](pf::Form& f) {
+        pf::Control& lst = f.ctl("lst");
+        const auto choose = [&](const std::string& name) {
+            for (int i = 0; i < lst.listCount(); ++i)
+                if (lst.list(i) == name) lst.setListIndex(i);
+        };
+        choose("Kuvero_B");
+        setupPicks(nullptr);
+        f.ctl("cmdOminaisuudet").click();
+        shown.push_back(lst.text());
+        choose("Kuvero_B");
+        setupPicks("Kuvero_A");
+        f.ctl("cmdOminaisuudet").click();
+        shown.push_back(lst.text());
+        f.ctl("cmdPeruuta").click();
+    });
+    w.ctl("mnuTulosta").click();
+    EXPECT_EQ(shown, (std::vector<std::string>{"Kuvero_B", "Kuvero_A"}));
+    // Kuvero_B's own printer object still prints on Kuvero_B.
+    pf::SelectPrinter("Kuvero_B");
+    pf::CurrentPrinter().Print("B:lle", true);
+    pf::CurrentPrinter().EndDoc();
+    ASSERT_FALSE(newPdf().empty());
+    EXPECT_NE(run("lpstat -W completed -o Kuvero_B").find("Kuvero_B-"), std::string::npos);
 }
 
 TEST_F(QtCups, AQueueDeletedAfterTheChoiceIsAPrinterError) {

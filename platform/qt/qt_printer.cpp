@@ -309,6 +309,8 @@ std::vector<InstalledPrinter> QtPrinterSystem::printers() {
 }
 
 std::string QtPrinterSystem::defaultPrinterName() {
+    if (setupDefault_ == kPdfName || (!setupDefault_.empty() && !QPrinterInfo::printerInfo(qtText(setupDefault_)).isNull()))
+        return setupDefault_;
     const QString def = QPrinterInfo::defaultPrinterName();
     return def.isEmpty() ? std::string(kPdfName) : text::utf16ToAnsi(def.toStdU16String());
 }
@@ -341,10 +343,29 @@ void QtPrinterSystem::setCopies(Printer& printer, int copies) {
 
 void QtPrinterSystem::printSetup(Printer& printer) {
     auto* queue = dynamic_cast<SystemPrinterDevice*>(&printer.device());
-    if (!queue) return;  // the PDF printer has no settings of its own
-    QPrintDialog dialog(&queue->qtPrinter());
+    if (!queue) {
+        // The PDF printer has no settings of its own; it stays the program's printer.
+        if (printer.DeviceName() == kPdfName) setupDefault_ = kPdfName;
+        return;
+    }
+    QPrinter& own = queue->qtPrinter();
+    const QString ownName = own.printerName();
+    QPrintDialog dialog(&own);
     dialog.setWindowTitle(QStringLiteral("Tulostimen asetukset"));
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The printer confirmed in the dialog becomes this program's default printer, with the
+    // settings made for it; the system's default is left as it is. A printer object keeps
+    // its own queue: settings made for another queue go to that queue's object.
+    const QString chosen = own.printerName();
+    const std::string chosenName = text::utf16ToAnsi(chosen.toStdU16String());
+    if (chosen != ownName) {
+        const QPageLayout layout = own.pageLayout();
+        own.setPrinterName(ownName);
+        std::shared_ptr<Printer> other = open(chosenName);
+        if (auto* device = dynamic_cast<SystemPrinterDevice*>(&other->device()))
+            device->qtPrinter().setPageLayout(layout);
+    }
+    setupDefault_ = chosenName;
 }
 
 }  // namespace kr::platform

@@ -163,6 +163,9 @@ protected:
 // service reports it remote, otherwise as local (flag 2). Copies go to the queue with the
 // document; a queue that cannot print several copies at once takes no copy count. A queue
 // that is gone, or that the service does not accept jobs for, is the printer error.
+// The printer confirmed in the print setup dialog is from then on this program's default
+// printer (the setup dialog of the original platform made it the default); the print
+// service's own default is never changed.
 class QtPrinterSystem : public PrinterSystem {
 public:
     static constexpr const char* kPdfName = "Kuvero PDF";
@@ -174,6 +177,7 @@ public:
 
 private:
     std::map<std::string, std::shared_ptr<Printer>> opened_;
+    std::string setupDefault_;  // the printer last confirmed in the print setup dialog
 };
 
 }  // namespace kr::platform
