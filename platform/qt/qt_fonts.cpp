@@ -18,10 +18,14 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+void setHostFixedPitch(QFont& font) {
+    font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    font.setStyleHint(QFont::Monospace);
+}
+
 void setHostFamily(QFont& font, std::string_view name) {
     if (sameName(name, "Lucida Console") || sameName(name, "Courier New")) {
-        font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-        font.setStyleHint(QFont::Monospace);
+        setHostFixedPitch(font);
     } else if (name.empty() || sameName(name, "MS Sans Serif")) {
         font.setFamily(QGuiApplication::font().family());
     } else {

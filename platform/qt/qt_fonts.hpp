@@ -8,5 +8,7 @@
 namespace kr::platform {
 
 void setHostFamily(QFont& font, std::string_view name);
+// Makes the font the host's fixed-pitch face, its size and style kept.
+void setHostFixedPitch(QFont& font);
 
 }  // namespace kr::platform

@@ -309,7 +309,8 @@ std::vector<InstalledPrinter> QtPrinterSystem::printers() {
 }
 
 std::string QtPrinterSystem::defaultPrinterName() {
-    if (setupDefault_ == kPdfName || (!setupDefault_.empty() && !QPrinterInfo::printerInfo(qtText(setupDefault_)).isNull()))
+    if (setupDefault_ == kPdfName ||
+        (!setupDefault_.empty() && !QPrinterInfo::printerInfo(qtText(setupDefault_)).isNull()))
         return setupDefault_;
     const QString def = QPrinterInfo::defaultPrinterName();
     return def.isEmpty() ? std::string(kPdfName) : text::utf16ToAnsi(def.toStdU16String());

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/qt/qt_fonts.hpp"
 #include "platform/qt/qt_text.hpp"
 #include "text/ansi.hpp"
 
@@ -259,13 +259,7 @@ void TextView::measure() {
     // host's fixed-pitch face of the same size and style, which keeps every letter in its
     // column without spacing the narrow ones apart.
     face_ = font();
-    if (!QFontInfo(face_).fixedPitch()) {
-        const QFont given = face_;
-        face_.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-        face_.setStyleHint(QFont::Monospace);
-        face_.setWeight(given.weight());
-        face_.setItalic(given.italic());
-    }
+    if (!QFontInfo(face_).fixedPitch()) setHostFixedPitch(face_);
     const QFontMetricsF m(face_);
     cell_ = std::max<qreal>(1, m.horizontalAdvance(QLatin1Char('M')));
     lineHeight_ = std::max(1, qCeil(m.lineSpacing()));
