@@ -38,7 +38,7 @@ std::string tempFile(const std::string& bytes) {
 
 void BM_PlainRead50MB(benchmark::State& state) {
     const std::string path = tempFile(documentOf(50u << 20, false));
-    for (auto _ : state) benchmark::DoNotOptimize(kr::platform::files::ReadAll(path));
+    for (auto _ : state) benchmark::DoNotOptimize(kr::platform::files::ReadOrdinaryFile(path));
     state.SetBytesProcessed(state.iterations() * (50 << 20));
 }
 BENCHMARK(BM_PlainRead50MB)->Unit(benchmark::kMillisecond);

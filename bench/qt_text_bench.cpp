@@ -59,7 +59,7 @@ struct Window {
 
 void BM_PlainRead(benchmark::State& state) {
     const std::string path = tempDocument(static_cast<std::size_t>(state.range(0)) << 20);
-    for (auto _ : state) benchmark::DoNotOptimize(kr::platform::files::ReadAll(path));
+    for (auto _ : state) benchmark::DoNotOptimize(kr::platform::files::ReadOrdinaryFile(path));
 }
 BENCHMARK(BM_PlainRead)->Arg(50)->Unit(benchmark::kMillisecond);
 

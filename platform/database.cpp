@@ -78,6 +78,9 @@ struct Statement {
 
 sqlite3* openFile(std::string_view path, int flags) {
     const std::string host = files::HostPath(path).string();
+    // The engine would open a pipe or a device as readily as a file, and wait on it.
+    if (!(flags & SQLITE_OPEN_CREATE) && !files::IsOrdinaryHostFile(host))
+        raise(err::FileNotFound, "Not an ordinary file: " + std::string(path));
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(host.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "text/ansi.hpp"
 #include "text/error.hpp"
@@ -28,10 +30,22 @@ std::string& currentWindowsDir() {
 
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-[[noreturn]] void raiseErrno(int e, std::string_view path) {
+// A missing name is a missing file (53) when its folder is there, and a missing path (76) when
+// a folder on the way is not: the family's advice for a folder that could not be made hangs on
+// the difference.
+bool folderMissing(const fs::path& host) {
+    fs::path parent = host.parent_path();
+    if (parent.empty()) return false;
+    struct stat st {};
+    return ::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+[[noreturn]] void raiseErrno(int e, std::string_view path, bool folder = false) {
     std::int32_t n;
     switch (e) {
-    case ENOENT: n = err::FileNotFound; break;
+    case ENOENT:
+        n = folder || folderMissing(HostPath(path)) ? err::PathNotFound : err::FileNotFound;
+        break;
     case ENOTDIR: n = err::PathNotFound; break;
     case EACCES:
     case EPERM:
@@ -45,7 +59,6 @@ bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
     case EIO: n = err::DeviceIO; break;
     default: n = err::PathFileAccess; break;
     }
-    (void)path;
     raise(n);
 }
 
@@ -149,56 +162,78 @@ std::vector<std::string> List(std::string_view folder) noexcept {
     return out;
 }
 
-std::string ReadAll(std::string_view path) {
-    fs::path h = HostPath(path);
-    int fd = ::open(h.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) raiseErrno(errno, path);
+bool IsOrdinaryHostFile(const fs::path& host) noexcept {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        raiseErrno(e, path);
-    }
-    std::string data;
-    if (S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            raiseErrno(e, path);
-        }
-        if (r == 0) break;
-        data.append(buf, static_cast<std::size_t>(r));
-    }
-    ::close(fd);
-    return data;
+    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string ReadOrdinaryFile(std::string_view path) {
-    fs::path h = HostPath(path);
-    auto refuse = [] { raise(err::PathFileAccess, "Not an ordinary file"); };
+unsigned CurrentUmask() {
+    // Setting the mask to read it back would leave a moment in which another thread's new file
+    // gets every permission; the kernel tells the mask as it is.
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return mask & 0777;
+    }
+    return 022;  // kernels older than 4.7 do not tell it: the usual mask
+}
+
+namespace {
+
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
+
+[[noreturn]] void refuse() { raise(err::PathFileAccess, "Not an ordinary file"); }
+[[noreturn]] void tooLarge() { raise(err::PathFileAccess, "File too large"); }
+
+// Opens an ordinary file for reading; anything else is refused before it is opened for real.
+int openOrdinary(std::string_view path, struct stat& st) {
+    const fs::path h = HostPath(path);
     // Looked at before opening: opening a device may act on it (a tape rewinds, a modem dials).
-    struct stat st {};
     if (::stat(h.c_str(), &st) != 0) raiseErrno(errno, path);
     if (S_ISDIR(st.st_mode)) raiseErrno(EISDIR, path);
     if (!S_ISREG(st.st_mode)) refuse();
     // Opened without waiting, should the name have become a pipe since.
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0) ::close(fd);
-        }
-    } d{::open(h.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    Descriptor d{::open(h.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (d.fd < 0 || ::fstat(d.fd, &st) != 0) raiseErrno(errno, path);
     if (!S_ISREG(st.st_mode)) refuse();
+    return d.release();
+}
+
+}  // namespace
+
+std::unique_ptr<std::FILE, int (*)(std::FILE*)> OpenOrdinaryFile(std::string_view path) {
+    struct stat st {};
+    Descriptor d{openOrdinary(path, st)};
+    std::FILE* f = ::fdopen(d.fd, "rb");
+    if (!f) raiseErrno(errno, path);
+    d.release();
+    return {f, &std::fclose};
+}
+
+std::string ReadOrdinaryFile(std::string_view path, std::uintmax_t limit) {
+    struct stat st {};
+    Descriptor d{openOrdinary(path, st)};
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) tooLarge();
     // One byte to spare: the end of the file is seen without growing the text.
     std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t have = 0;
     for (;;) {
-        if (have == data.size()) data.resize(have * 2);  // the file grew meanwhile
+        if (have == data.size()) {
+            if (have > limit) tooLarge();  // the file grew meanwhile, past what is taken
+            data.resize(have * 2);
+        }
         ssize_t r = ::read(d.fd, data.data() + have, data.size() - have);
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -207,6 +242,7 @@ std::string ReadOrdinaryFile(std::string_view path) {
         if (r == 0) break;
         have += static_cast<std::size_t>(r);
     }
+    if (have > limit) tooLarge();
     data.resize(have);
     return data;
 }
@@ -247,9 +283,7 @@ void WriteAllHost(fs::path target, std::string_view bytes, std::string_view path
     if (::stat(target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~static_cast<mode_t>(CurrentUmask());
     }
 
     // The data goes first into a file without a name, where the system has them: a process
@@ -332,7 +366,7 @@ void MakeDirectory(std::string_view path) {
         std::error_code ec;
         if (!juuri.empty() && !fs::exists(juuri, ec)) fs::create_directories(juuri, ec);
     }
-    if (::mkdir(h.c_str(), 0777) != 0) raiseErrno(errno, path);
+    if (::mkdir(h.c_str(), 0777) != 0) raiseErrno(errno, path, true);
 }
 
 OutputFile::~OutputFile() {
@@ -429,7 +463,7 @@ void ChDrive(std::string_view drive) {
 void ChDir(std::string_view path) {
     std::error_code ec;
     fs::current_path(HostPath(path), ec);
-    if (ec) raiseErrno(ec.value(), path);
+    if (ec) raiseErrno(ec.value(), path, true);
     std::string p(path);
     if (p.size() >= 2 && isDriveLetter(p[0]) && p[1] == ':') {
         while (p.size() > 3 && (p.back() == '\\' || p.back() == '/')) p.pop_back();

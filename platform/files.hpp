@@ -4,7 +4,9 @@
 // configurable folder (z: is the host's root, as under Wine), and host absolute paths pass
 // unchanged. Paths are Windows-1252 text inside the system and UTF-8 on the host.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,12 +30,27 @@ bool IsReadable(std::string_view path) noexcept;
 // Entries of a folder (names), folders included; empty when it cannot be listed.
 std::vector<std::string> List(std::string_view folder) noexcept;
 
-// These raise run-time errors (53 file not found, 70 permission denied, 61 disk full, …).
-std::string ReadAll(std::string_view path);
+// These raise run-time errors (53 file not found, 76 path not found, 70 permission denied,
+// 61 disk full, …).
+
+// Settings files (the family's *.oma files, desktop entries and the like) are a few lines; one
+// larger than this is refused as unreadable rather than read into memory.
+inline constexpr std::uintmax_t kSettingsFileLimit = std::uintmax_t{4} << 20;
+
 // Reads an ordinary file whole. Anything else (a named pipe, a device, a socket) is refused
 // with error 75 "Not an ordinary file" before a byte is read, and nothing waits: a pipe
-// without a writer or an endless device would otherwise hold the program.
-std::string ReadOrdinaryFile(std::string_view path);
+// without a writer or an endless device would otherwise hold the program. A file larger than
+// limit bytes is refused with error 75 "File too large" without reading it.
+std::string ReadOrdinaryFile(std::string_view path, std::uintmax_t limit = UINTMAX_MAX);
+// The same checks for a file read in pieces (a log too large to hold whole).
+std::unique_ptr<std::FILE, int (*)(std::FILE*)> OpenOrdinaryFile(std::string_view path);
+// A settings or data file of the family: an ordinary file of at most kSettingsFileLimit bytes.
+inline std::string ReadSettingsFile(std::string_view path) { return ReadOrdinaryFile(path, kSettingsFileLimit); }
+// Whether a host path names an ordinary file now, looked at without opening it (a database
+// is opened by its engine, which must never be handed a pipe or a device).
+bool IsOrdinaryHostFile(const fs::path& host) noexcept;
+// The process's file-creation mask, read without changing it.
+unsigned CurrentUmask();
 // Writes the whole file to a temporary file in the same folder and renames it over the
 // target, keeping the target's permissions: the old file stays intact on any failure.
 void WriteAll(std::string_view path, std::string_view bytes);

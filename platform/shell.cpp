@@ -197,7 +197,7 @@ std::vector<std::string> desktopTextEditor(const std::string& fileArg) {
         if (!files::fs::is_regular_file(entry, ec)) continue;
         std::string data;
         try {
-            data = files::ReadAll(files::FromHost(entry));
+            data = files::ReadSettingsFile(files::FromHost(entry));
         } catch (...) {
             continue;
         }

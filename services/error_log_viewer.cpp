@@ -87,8 +87,7 @@ struct Yhteenveto {
 }  // namespace
 
 VirhelokinLuku lueVirheloki(const std::string& path, std::int64_t summariesFrom, std::int64_t entry) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) raise(err::FileNotFound, "The log " + text::utf8ToAnsi(path) + " could not be opened");
+    const auto f = pf::files::OpenOrdinaryFile(text::utf8ToAnsi(path));
     VirhelokinLuku out;
     Rivit rivit(f.get());
     Yhteenveto yv;

@@ -64,7 +64,7 @@ std::string fe_apppath() {
 
 std::string fe_LueEnsimmainenRivi(std::string_view path) {
     try {
-        std::string data = pf::files::ReadAll(path);
+        std::string data = pf::files::ReadSettingsFile(path);
         std::size_t cr = data.find('\r');
         return cr == std::string::npos ? data : data.substr(0, cr);
     } catch (...) {

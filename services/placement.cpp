@@ -138,7 +138,7 @@ void se_LueIkkunoidenPaikat(std::string_view fileName) {
 std::string fe_LueIni(std::string_view path, std::string_view section, std::string_view key) {
     return trapped(2008, "euro", "fe_LueIni", std::string(), [&] {
         if (!pf::files::IsFile(path)) return std::string();
-        std::string data = pf::files::ReadAll(path);
+        std::string data = pf::files::ReadSettingsFile(path);
         std::string want = vb::LCase(std::string(key) + " = ");
         std::size_t from = 0;
         while (from <= data.size()) {

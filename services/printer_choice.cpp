@@ -197,7 +197,7 @@ void FrmTulostin::onLoad() {
             rajattu.setVisible(true);
             std::vector<std::string> asennetut;
             for (const auto& p : pf::Printers().printers()) asennetut.push_back(p.name);
-            const std::string sisalto = pf::files::ReadAll(rajaustiedosto());
+            const std::string sisalto = pf::files::ReadSettingsFile(rajaustiedosto());
             std::size_t alku = 0;
             while (alku < sisalto.size()) {
                 std::size_t loppu = sisalto.find('\n', alku);

@@ -2,6 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
+
 #include "fixture.hpp"
 #include "text/error.hpp"
 
@@ -76,16 +79,54 @@ TEST_F(Files, ReadingErrors) {
     } cases[] = {
         {(root / "missing.txt").string(), err::FileNotFound},
         {root.string(), err::PathFileAccess},
-        {(root / "missing" / "x.txt").string(), err::FileNotFound},
+        {(root / "missing" / "x.txt").string(), err::PathNotFound},
+        {(root / "app" / "missing" / "deeper" / "x.txt").string(), err::PathNotFound},
+        {"c:\\missing.txt", err::FileNotFound},
+        {"c:\\kuverohk\\ttnimi.oma", err::PathNotFound},
     };
     for (auto& c : cases) {
         try {
-            platform::files::ReadAll(c.path);
+            platform::files::ReadOrdinaryFile(c.path);
             ADD_FAILURE() << c.path;
         } catch (const VbError& e) {
             EXPECT_EQ(e.number(), c.number) << c.path;
         }
     }
+}
+
+TEST_F(Files, AMissingFolderIsAMissingPathWhateverIsDoneInIt) {
+    // Writing, making a folder and changing to one report a folder that is not there as a
+    // missing path (76), never as a missing file.
+    const std::string missing = (root / "missing").string();
+    const std::function<void()> actions[] = {
+        [&] { platform::files::OutputFile(missing + "/x.txt"); },
+        [&] { platform::files::WriteAll(missing + "/x.txt", "x"); },
+        [&] { platform::files::MakeDirectory(missing + "/sub"); },
+        [&] { platform::files::ChDir(missing); },
+        [&] { platform::files::Append(missing + "/x.txt", "x"); },
+    };
+    for (std::size_t i = 0; i < std::size(actions); ++i) {
+        try {
+            actions[i]();
+            ADD_FAILURE() << "action " << i << " should fail";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), err::PathNotFound) << "action " << i;
+        }
+    }
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(Files, TheUmaskIsReadWithoutChangingIt) {
+    const mode_t saved = ::umask(027);
+    EXPECT_EQ(platform::files::CurrentUmask(), 027u);
+    EXPECT_EQ(platform::files::CurrentUmask(), 027u) << "reading it twice finds it as it was";
+    writeFile(root / "new.txt", "x");
+    struct stat st {};
+    ASSERT_EQ(::stat((root / "new.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "a new file takes the usual permissions less the mask";
+    ::umask(077);
+    EXPECT_EQ(platform::files::CurrentUmask(), 077u);
+    EXPECT_EQ(::umask(saved), 077u) << "the mask was left as set";
 }
 
 }  // namespace kr::test
@@ -116,6 +157,84 @@ TEST_F(Files, ASaveKilledHalfwayLeavesNothingBehind) {
         EXPECT_EQ(names, std::vector<std::string>{"iso.txt"}) << "after " << delay_ms << " ms";
         const std::string now = readFile(target);
         EXPECT_TRUE(now == a || now == b) << "a whole version, " << now.size() << " bytes";
+    }
+}
+
+}  // namespace kr::test
+
+#include "library/aids/work_time.hpp"
+#include "platform/database.hpp"
+#include "services/error_log_viewer.hpp"
+#include "services/form_defaults.hpp"
+
+namespace kr::test {
+
+namespace {
+
+// A settings file that is no ordinary file, or far too large for one.
+enum class Bad { Pipe, Device, Oversize };
+
+void makeBad(const fs::path& p, Bad kind) {
+    fs::create_directories(p.parent_path());
+    fs::remove(p);
+    switch (kind) {
+    case Bad::Pipe: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
+    case Bad::Device: fs::create_symlink("/dev/zero", p); break;
+    case Bad::Oversize: {
+        std::ofstream(p) << "Kysy = 1\r\n";
+        fs::resize_file(p, platform::files::kSettingsFileLimit + 1);
+        break;
+    }
+    }
+}
+
+// A reader that waits on a pipe or reads an endless device never comes back: the alarm ends
+// the test program then, which fails the test loudly instead of hanging it.
+struct Watchdog {
+    Watchdog() { ::alarm(30); }
+    ~Watchdog() { ::alarm(0); }
+};
+
+}  // namespace
+
+TEST_F(Files, SettingsReadersRefuseWhatIsNoOrdinaryFileAndWhatIsTooLarge) {
+    Watchdog watchdog;
+    for (Bad kind : {Bad::Pipe, Bad::Device, Bad::Oversize}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const fs::path bad = root / "c" / "kuverohk" / "ttkysymi.oma";
+        makeBad(bad, kind);
+        const std::string path = bad.string();
+
+        EXPECT_EQ(fe_LueEnsimmainenRivi(path), "");
+        EXPECT_EQ(fe_LueOletusarvo(path, "", "Kysy"), "");
+        try {
+            platform::files::ReadSettingsFile(path);
+            ADD_FAILURE() << "read";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), err::PathFileAccess);
+        }
+        EXPECT_THROW(platform::db::Database::open(path), VbError);
+        try {
+            lueVirheloki(path, 0, 0);
+            if (kind != Bad::Oversize) ADD_FAILURE() << "the log viewer read it";  // a log may be large
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), err::PathFileAccess);
+        }
+
+        // The dialog that keeps its settings there reports the file as unreadable and keeps its
+        // design values.
+        ui.answerMsgBox(platform::mb::OK);
+        frmTyontekijanNimenKysyminen().load();
+        ASSERT_FALSE(ui.shown.empty());
+        EXPECT_EQ(ui.shown.back().title, "Pulma lomakkeen oletusarvoja luettaessa75");
+        EXPECT_FALSE(frmTyontekijanNimenKysyminen().ctl("chkKysyAinaUudelleen").value());
+        frmTyontekijanNimenKysyminen().unload();
+
+        // The data folder's redirection is not followed, and the start goes on in the program folder.
+        makeBad(root / "app" / "ainehake.oma", kind);
+        resetAppPathCache();
+        EXPECT_EQ(fe_apppath(), app());
+        fs::remove(root / "app" / "ainehake.oma");
     }
 }
 

@@ -78,7 +78,7 @@ protected:
     }
 
     std::string app() const { return (root / "app").string(); }
-    static std::string readFile(const fs::path& p) { return platform::files::ReadAll(p.string()); }
+    static std::string readFile(const fs::path& p) { return platform::files::ReadOrdinaryFile(p.string()); }
     static void writeFile(const fs::path& p, std::string_view bytes) { platform::files::WriteAll(p.string(), bytes); }
     // Answers the problem dialog by pressing OK, and returns what it showed in lblPulma.
     void answerProblem(std::string* shown = nullptr) {

@@ -1511,8 +1511,13 @@ TEST_F(ServicesWindow, RunFromTheMakersBuildFolderItIsInDeveloperMode) {
 TEST_F(ServicesWindow, ANetworkPathStopsTheStart) {
     pf::SetAppLocation("\\\\palvelin\\jako", "kuvero-palvelut");
     resetAppPathCache();
+    // The share cannot be reached here: reading the settings window's file from it is a missing
+    // path (76), which the reader reports, and then the start stops.
+    ui.answerMsgBox(mb::OK);
     ui.answerMsgBox(mb::OK);
     MainPalvelut({});
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[0].title, "Pulma lomakkeen oletusarvoja luettaessa76");
     EXPECT_TRUE(pf::Runtime::get().ended());
     EXPECT_FALSE(frmKuveroPalvelut().isVisible());
 }

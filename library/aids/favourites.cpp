@@ -78,7 +78,7 @@ void rakenna(pf::Form& ikkuna) {
     const std::string polku = fe_SuosikkiTiedosto();
     if (!fe_OnkoTiedosto(polku)) return;
     ikkuna.ctl("mnuSuosikit").setVisible(true);
-    const std::string data = pf::files::ReadAll(polku);
+    const std::string data = pf::files::ReadSettingsFile(polku);
     int n = 0;
     auto uusi = [&](const std::string& otsikko, const std::string& nappaimet) {
         pf::Control& item = ikkuna.loadElement("mnuSuosikki", ++n);

@@ -345,7 +345,7 @@ bool sisaltaa(std::string_view rivi, std::string_view mita) { return rivi.find(m
 }  // namespace
 
 void SEPA_YhdisteleMaksutiedostot(std::string_view eka, std::string_view toka, std::string_view tulos) {
-    const std::string a = pf::files::ReadAll(eka), b = pf::files::ReadAll(toka);
+    const std::string a = pf::files::ReadOrdinaryFile(eka), b = pf::files::ReadOrdinaryFile(toka);
     const auto ra = rivit(a), rb = rivit(b);
     double yhteensa = 0;
     for (const auto* rs : {&ra, &rb})
