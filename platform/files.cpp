@@ -62,6 +62,17 @@ bool folderMissing(const fs::path& host) {
     raise(n);
 }
 
+// Opens a file for writing without waiting: a pipe that nobody reads is an error at once (ENXIO)
+// rather than a program that waits for a reader. Writes then block as usual.
+int openForWriting(const fs::path& h, int mode) {
+    const int fd = ::open(h.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | mode, 0666);
+    if (fd >= 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 // Writes everything or fails with errno set.
 bool writeFully(int fd, std::string_view bytes) {
     const char* p = bytes.data();
@@ -346,7 +357,7 @@ void WriteAllHost(fs::path target, std::string_view bytes, std::string_view path
 
 void Append(std::string_view path, std::string_view bytes) {
     fs::path h = HostPath(path);
-    int fd = ::open(h.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = openForWriting(h, O_APPEND);
     if (fd < 0) raiseErrno(errno, path);
     bool ok = writeFully(fd, bytes);
     int e = errno;
@@ -397,7 +408,7 @@ void OutputFile::open(std::string_view path) {
     fs::path h = HostPath(path);
     std::error_code ec;
     if (fs::is_directory(h, ec)) raise(err::PathFileAccess);
-    int fd = ::open(h.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = openForWriting(h, O_TRUNC);
     if (fd < 0) raiseErrno(errno, path);
     fd_ = fd;
     path_ = std::string(path);

@@ -238,4 +238,20 @@ TEST_F(Files, SettingsReadersRefuseWhatIsNoOrdinaryFileAndWhatIsTooLarge) {
     }
 }
 
+TEST_F(Files, WritersDoNotWaitForAPipeThatNobodyReads) {
+    Watchdog watchdog;
+    const fs::path pipe = root / "virhelog.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (auto write : std::initializer_list<std::function<void()>>{
+             [&] { platform::files::Append(pipe.string(), "x"); },
+             [&] { platform::files::OutputFile(pipe.string()).writeLine("x"); }}) {
+        try {
+            write();
+            ADD_FAILURE() << "written into a pipe without a reader";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), err::PathFileAccess);
+        }
+    }
+}
+
 }  // namespace kr::test
