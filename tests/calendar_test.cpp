@@ -500,6 +500,31 @@ TEST_F(BankingDays, Reasons) {
     EXPECT_TRUE(ui.shown.empty());
 }
 
+// Epiphany and Ascension Day stood on Saturdays from 1973 to 1990, and Midsummer Eve was 23 June
+// before 1955: in those years their weekdays were banking days.
+TEST_F(BankingDays, HolidaysByTheYearsTheyHeld) {
+    struct Case {
+        const char *date, *reason;
+    } cases[] = {
+        {"6.1.1972", "loppiainen"},      // a Thursday
+        {"11.5.1972", "helatorstai"},
+        {"6.1.1976", ""},                // a Tuesday, while the day was kept on Saturday
+        {"31.5.1973", ""},               // Ascension Day 1973
+        {"24.5.1990", ""},
+        {"6.1.1989", ""},
+        {"6.1.1992", "loppiainen"},      // a Monday
+        {"9.5.1991", "helatorstai"},
+        {"13.4.1990", "pitkäperjantai"}, // the other holidays held throughout
+        {"22.6.1990", "juhannusaatto"},
+        {"6.12.1990", "itsenäisyyspäivä"},
+        {"23.6.1954", "juhannusaatto"},  // a Wednesday
+        {"25.6.1954", ""},               // the Friday of that week
+        {"24.6.1955", "juhannusaatto"},  // a Friday
+        {"23.6.1955", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SEPA_PankkipaivattomyydenSyy(c.date), text::ansi(c.reason)) << c.date;
+}
+
 // Good Friday, Easter Monday, Ascension Day and Midsummer Eve of any year, from the Gregorian
 // Easter: the earliest and latest Easters, century years, and years far from today.
 TEST_F(BankingDays, MovableHolidaysOfEveryYear) {

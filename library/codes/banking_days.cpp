@@ -1,6 +1,7 @@
 #include "library/codes/banking_days.hpp"
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "platform/services.hpp"
@@ -52,6 +53,26 @@ std::int64_t paasiaispaiva(std::int64_t vuosi) {
     return vb::DateSerial(vuosi, kuukausi, paiva);
 }
 
+// Holidays that have not always stood on the same day. From the Finnish holiday acts, as
+// python-holidays' Finland calendar has them (checked 2026-12): Epiphany and Ascension Day were
+// kept on the Saturday that followed them from 1973 to 1990, so in those years their own weekday
+// was a banking day; Midsummer moved to the weekend in 1955, before which its eve was 23 June.
+struct Kausi {
+    std::int64_t alkaen, asti;  // the years in which the rule held, both included
+};
+constexpr Kausi kLoppiainenJaHelatorstaiArkena[] = {{0, 1972}, {1991, 9999}};
+constexpr std::int64_t kJuhannusViikonloppuunVuodesta = 1955;
+
+bool voimassa(const Kausi* kaudet, std::size_t n, std::int64_t vuosi) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (vuosi >= kaudet[i].alkaen && vuosi <= kaudet[i].asti) return true;
+    return false;
+}
+
+bool loppiainenJaHelatorstaiArkena(std::int64_t vuosi) {
+    return voimassa(kLoppiainenJaHelatorstaiArkena, std::size(kLoppiainenJaHelatorstaiArkena), vuosi);
+}
+
 // The reason why the date is no banking day, "" for a banking day. A text that is not a date
 // is a type mismatch: it has no weekday, so no answer about it would be true.
 const std::string* syy(std::string_view pvm) {
@@ -71,7 +92,7 @@ const std::string* syy(std::string_view pvm) {
     if (on(12, 24)) return &s.jouluaatto;
     if (on(12, 25)) return &s.joulupaiva;
     if (on(12, 26)) return &s.tapaninpaiva;
-    if (on(1, 6)) return &s.loppiainen;
+    if (on(1, 6) && loppiainenJaHelatorstaiArkena(osat.year)) return &s.loppiainen;
     if (on(12, 6)) return &s.itsenaisyyspaiva;
 
     // Movable holidays fall in March to June; other months need no Easter.
@@ -79,9 +100,13 @@ const std::string* syy(std::string_view pvm) {
         const std::int64_t paasiainen = paasiaispaiva(osat.year);
         if (*paiva == paasiainen - 2) return &s.pitkaperjantai;
         if (*paiva == paasiainen + 1) return &s.toinenPaasiaispaiva;
-        if (*paiva == paasiainen + 39) return &s.helatorstai;
-        // Monday to Friday already: a Friday from 19 to 25 June.
-        if (osat.month == 6 && osat.day >= 19 && osat.day <= 25 && viikonpaiva == 6) return &s.juhannusaatto;
+        if (*paiva == paasiainen + 39 && loppiainenJaHelatorstaiArkena(osat.year)) return &s.helatorstai;
+        // Monday to Friday already: a Friday from 19 to 25 June, or 23 June before the move.
+        if (osat.year >= kJuhannusViikonloppuunVuodesta) {
+            if (osat.month == 6 && osat.day >= 19 && osat.day <= 25 && viikonpaiva == 6) return &s.juhannusaatto;
+        } else if (on(6, 23)) {
+            return &s.juhannusaatto;
+        }
     }
     return nullptr;
 }
