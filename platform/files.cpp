@@ -91,19 +91,43 @@ bool writeFully(int fd, std::string_view bytes) {
 
 }  // namespace
 
-fs::path DriveRoot(char letter) {
-    char l = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    if (l < 'a' || l > 'z') return {};
+namespace {
+
+char driveIndex(char letter) { return static_cast<char>(std::tolower(static_cast<unsigned char>(letter))); }
+
+// A mapping given for this letter alone: by the program, or by KUVERO_DRIVE_<L>.
+std::optional<fs::path> ownRoot(char l) {
     if (auto& o = overrides()[static_cast<std::size_t>(l - 'a')]) return *o;
     std::string var = std::string("KUVERO_DRIVE_") + static_cast<char>(std::toupper(l));
-    if (const char* v = std::getenv(var.c_str()); v && *v) return v;
-    if (l == 'z') return "/";
+    if (const char* v = std::getenv(var.c_str()); v && *v) return fs::path(v);
+    return std::nullopt;
+}
+
+// The folder of an unmapped letter in the user's own drives folder.
+fs::path perUserRoot(char l) {
     if (const char* v = std::getenv("KUVERO_DRIVES"); v && *v) return fs::path(v) / std::string(1, l);
     fs::path base;
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) base = x;
     else if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / ".local" / "share";
     else base = fs::temp_directory_path();
     return base / "kuvero-ruzarir" / "drives" / std::string(1, l);
+}
+
+}  // namespace
+
+fs::path DriveRoot(char letter) {
+    const char l = driveIndex(letter);
+    if (l < 'a' || l > 'z') return {};
+    if (auto o = ownRoot(l)) return *o;
+    if (l == 'z') return "/";
+    return perUserRoot(l);
+}
+
+fs::path UserDriveRoot(char letter) {
+    const char l = driveIndex(letter);
+    if (l < 'a' || l > 'z') return {};
+    if (auto o = ownRoot(l)) return *o;
+    return perUserRoot(l);
 }
 
 void SetDriveRoot(char letter, const fs::path& root) {
@@ -127,6 +151,25 @@ fs::path HostPath(std::string_view path) {
         return rest.empty() ? root : root / rest;
     }
     return fs::path(p);
+}
+
+std::string AbsolutePath(std::string_view path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':'))
+        return std::string(path);
+    std::error_code ec;
+    fs::path absolute = fs::current_path(ec);
+    if (ec) raise(err::PathNotFound);
+    bool named = false;  // a name of the path itself is in, after which ".." is the host's to resolve
+    for (const fs::path& part : HostPath(path)) {
+        if (part == "." || part.empty()) continue;
+        if (part == ".." && !named) {
+            absolute = absolute.parent_path();
+            continue;
+        }
+        absolute /= part;
+        named = true;
+    }
+    return FromHost(absolute);
 }
 
 std::string FromHost(const fs::path& p) { return text::utf8ToAnsi(p.string()); }
@@ -468,6 +511,7 @@ std::string CurDir() {
 
 void ChDrive(std::string_view drive) {
     if (drive.empty()) raise(err::InvalidArgument);
+    if (drive[0] == '/') return;
     if (!isDriveLetter(drive[0])) raise(68);  // device unavailable
 }
 

@@ -16,9 +16,20 @@ namespace kr::platform::files {
 namespace fs = std::filesystem;
 
 fs::path HostPath(std::string_view path);
+// A path taken from a program's command line, relative to the folder the user stood in, made
+// absolute against the current folder now: start-up later makes the data folder current. Empty
+// text, a path with a drive letter ("c:\\x.txt"), a host absolute path and a path from the
+// root ("\\x.txt") stay as given. The current folder has no symbolic links in it, so a leading
+// ".." is resolved; one after a name is kept for the host to resolve. Raises 76 when the current
+// folder is gone (removed while the program's caller stood in it): nothing can be found there.
+std::string AbsolutePath(std::string_view path);
 // The host folder a drive letter maps to: KUVERO_DRIVE_<L>, else KUVERO_DRIVES/<l>, else
 // $XDG_DATA_HOME (or ~/.local/share)/kuvero-ruzarir/drives/<l>; z: is "/".
 fs::path DriveRoot(char letter);
+// The host folder of a drive letter chosen as the user-specific drive: as DriveRoot, except
+// that z: without a mapping of its own is the per-user folder like every other unmapped letter,
+// not the host's root, where no user's files belong.
+fs::path UserDriveRoot(char letter);
 void SetDriveRoot(char letter, const fs::path& root);
 void ResetDriveRoots();
 // A host path as the system's text.
@@ -88,7 +99,8 @@ private:
     std::string path_;
 };
 
-// The current drive and folder.
+// The current drive and folder. A host path has no drive: ChDrive of its start ("/h") leaves
+// everything as it is.
 std::string CurDir();
 void ChDrive(std::string_view drive);
 void ChDir(std::string_view path);

@@ -63,6 +63,19 @@ bool pilviAsemaOlemassa() {
     return !ec && kansio != kansio.root_path();
 }
 
+// A drive letter whose folder as the user-specific drive is not the folder it names directly
+// (z:, the host's root, without a mapping of its own) stands for its per-user folder by that
+// folder's host path, which every caller's "\kuverohk\..." extends. The folder is made at
+// once, as a drive is always there; one that cannot be made fails where a file goes into it.
+std::string kayttajanAsema(std::string asema) {
+    if (asema.size() != 2 || asema[1] != ':') return asema;
+    const pf::files::fs::path oma = pf::files::UserDriveRoot(asema[0]);
+    if (oma.empty() || oma == pf::files::DriveRoot(asema[0])) return asema;
+    std::error_code ec;
+    pf::files::fs::create_directories(oma, ec);
+    return pf::files::FromHost(oma);
+}
+
 }  // namespace
 
 FrmKayttajakohtainenLevyasema& frmKayttajakohtainenLevyasema() {
@@ -306,7 +319,7 @@ std::string fe_LokaaliLevyasema(bool showWindowsFolder) {
         }
         if (result.size() == 1) result += ":";
         else if (result.size() > 1 && result.back() == '\\') result.pop_back();
-        return result;
+        return kayttajanAsema(result);
     });
 }
 

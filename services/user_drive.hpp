@@ -40,8 +40,9 @@ FrmKayttajakohtainenLevyasema& frmKayttajakohtainenLevyasema();
 // backslash while a program's start-up has not set it yet.
 std::string fe_JuurenPolku();
 
-// The user-specific drive ("c:", "Z:") or folder without a trailing backslash. With
-// showWindowsFolder, the default-drive case first shows the Windows folder.
+// The user-specific drive ("c:", "Z:") or folder without a trailing backslash. z: without a
+// mapping of its own is the host's root, so as this drive it is its per-user folder, given by
+// host path. With showWindowsFolder, the default-drive case first shows the Windows folder.
 std::string fe_LokaaliLevyasema(bool showWindowsFolder = false);
 // The program that opens text files: a full path, or "NOTEPAD".
 std::string notepad();

@@ -8,6 +8,7 @@
 #include "services/globals.hpp"
 #include "services/paths.hpp"
 #include "services/user_drive.hpp"
+#include "text/error.hpp"
 #include "text/vb.hpp"
 
 namespace kr {
@@ -31,6 +32,15 @@ void se_AsetaVersio() {
 bool fe_DebugTila() { return fe_OnkoTiedosto(fe_LokaaliLevyasema() + "\\kuverohk\\debug.oma"); }
 
 void Main(const std::string& commandLine) {
+    // The path is the user's, relative to where they stood: resolved before the data folder
+    // becomes the current one, or a same-named file there would be opened and saved over.
+    std::string polku;
+    try {
+        polku = platform::files::AbsolutePath(commandLine);
+    } catch (const VbError&) {
+        // A folder gone from under the user holds no file: the window opens empty, as it does
+        // for any missing file.
+    }
     g().gQWProjekti = "MU";
     se_AsetaVersio();
     std::string juuri = fe_apppath();
@@ -38,8 +48,8 @@ void Main(const std::string& commandLine) {
     g().gJuurenPolku = juuri;
     g().gOhjelmanNimi = "KUVERO MUISTIO";
     auto& ikkuna = frmKuveroMuistio();
-    if (!commandLine.empty()) {
-        ikkuna.ctl("lblTd").setCaption(commandLine);
+    if (!polku.empty()) {
+        ikkuna.ctl("lblTd").setCaption(polku);
         ikkuna.ctl("lblExecute").setCaption(platform::NowText());
     }
     ikkuna.show();

@@ -4,7 +4,8 @@
 
 namespace kr {
 
-// Runs start-up with the whole command line (empty for none) and shows the first window.
+// Runs start-up with the whole command line (empty for none) and shows the first window. A
+// relative path is the current folder's at the call, whatever start-up makes current later.
 void Main(const std::string& commandLine);
 void se_AsetaVersio();
 bool fe_DebugTila();

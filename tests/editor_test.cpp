@@ -57,6 +57,48 @@ TEST_F(Editor, StartsWithTheFileOfTheCommandLine) {
     EXPECT_TRUE(ui.shown.empty());
 }
 
+// Installed, start-up makes the data folder current before the window opens the command line's
+// file: a relative path is still the starting folder's, for reading and for saving, and a
+// same-named file in the data folder is never touched.
+TEST_F(Editor, ARelativePathOnTheCommandLineIsTheStartingFolders) {
+    const fs::path alku = root / "alku", data = root / "data";
+    fs::create_directories(alku / "ala");
+    fs::create_directories(data / "ala");
+    writeFile(root / "app" / "ainehake.oma", data.string() + "\r\n");
+    const fs::path oikea = fs::canonical(alku);  // as the host tells the current folder
+    struct Case {
+        std::string commandLine;
+        fs::path file;     // empty: there is none
+        std::string path;  // the document's path
+    } cases[] = {
+        {"old.txt", alku / "old.txt", (oikea / "old.txt").string()},
+        {"./old.txt", alku / "old.txt", (oikea / "old.txt").string()},
+        {"ala\\uusi.txt", alku / "ala" / "uusi.txt", (oikea / "ala" / "uusi.txt").string()},
+        {"../alku/old.txt", alku / "old.txt", (oikea / "old.txt").string()},
+        {(alku / "old.txt").string(), alku / "old.txt", (alku / "old.txt").string()},
+        {"c:\\old.txt", root / "c" / "old.txt", "c:\\old.txt"},
+        {"puuttuu.txt", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        for (const char* nimi : {"old.txt", "ala/uusi.txt", "puuttuu.txt"}) writeFile(data / nimi, "houkutus");
+        if (!c.file.empty()) writeFile(c.file, "oikea");
+        platform::Runtime::get().reset();
+        resetAppPathCache();
+        fs::current_path(alku);
+        auto& w = start(c.commandLine);
+        EXPECT_TRUE(fs::equivalent(fs::current_path(), data)) << "the data folder became current";
+        EXPECT_EQ(w.mPolku, c.path);
+        EXPECT_EQ(w.teksti().text(), c.file.empty() ? "" : "oikea");
+        if (c.file.empty()) continue;
+        w.teksti().setText("tallennettu");
+        w.ctl("cmdTallenna").click();
+        EXPECT_EQ(readFile(c.file), "tallennettu\r\n");
+        for (const char* nimi : {"old.txt", "ala/uusi.txt"}) EXPECT_EQ(readFile(data / nimi), "houkutus") << nimi;
+    }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
 TEST_F(Editor, DebugMarkerFileTurnsOnDebugMode) {
     fs::create_directories(root / "c" / "kuverohk");
     writeFile(root / "c" / "kuverohk" / "debug.oma", "");

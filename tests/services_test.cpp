@@ -60,6 +60,44 @@ TEST_F(Services, DataFolderRedirection) {
     EXPECT_EQ(fe_apppath(), app());
 }
 
+// A path from a command line is fixed to the folder the user stood in before start-up moves.
+TEST_F(Services, CommandLinePathsAreMadeAbsoluteAgainstTheCurrentFolder) {
+    const fs::path alku = root / "alku";
+    fs::create_directories(alku);
+    fs::current_path(alku);
+    // As the host tells it: the temporary folder may lie behind a link.
+    const std::string A = fs::current_path().string();
+    const std::string R = fs::current_path().parent_path().string();
+    struct Case {
+        std::string path, want;
+    } cases[] = {
+        {"", ""},
+        {"x.txt", A + "/x.txt"},
+        {"./x.txt", A + "/x.txt"},
+        {"ala\\x.txt", A + "/ala/x.txt"},
+        {"ala//./x.txt", A + "/ala/x.txt"},
+        {"ala/", A + "/ala"},
+        {"../x.txt", R + "/x.txt"},
+        {"..\\..\\" + root.filename().string() + "\\x.txt", R + "/x.txt"},
+        // A name may be a link: the ".." after it is the host's to resolve.
+        {"ala/../x.txt", A + "/ala/../x.txt"},
+        {"\"x.txt\"", A + "/\"x.txt\""},
+        {"päivä.txt"_a, text::utf8ToAnsi(A) + "/päivä.txt"_a},
+        {"c:\\x.txt", "c:\\x.txt"},
+        {"C:x.txt", "C:x.txt"},
+        {"/etc/x.txt", "/etc/x.txt"},
+        {"\\x.txt", "\\x.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::files::AbsolutePath(c.path), c.want) << c.path;
+
+    // Nothing can be found from a folder that is gone.
+    fs::create_directories(root / "poistuva");
+    fs::current_path(root / "poistuva");
+    fs::remove(root / "poistuva");
+    EXPECT_THROW(platform::files::AbsolutePath("x.txt"), VbError);
+    EXPECT_EQ(platform::files::AbsolutePath("c:\\x.txt"), "c:\\x.txt");
+}
+
 TEST_F(Services, SmallFileAndTextRoutines) {
     EXPECT_EQ(fe_Kentta("a%b%c", 2, '%'), "b");
     EXPECT_EQ(fe_Kentta("a%b%c", 4, '%'), "");
