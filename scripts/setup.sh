@@ -12,7 +12,7 @@ packages=(
   libxml2-utils python3-stdnum bc
   xdg-utils
   help2man dpkg-dev file python3
-  cups-daemon cups-client printer-driver-cups-pdf poppler-utils
+  cups-daemon cups-client printer-driver-cups-pdf poppler-utils libcups2-dev
 )
 
 missing=()

@@ -58,6 +58,17 @@ std::vector<std::string> textLines(const std::string& text) {
     return out;
 }
 
+// The scheduler's jobs, printed or not, by their ids.
+std::set<std::string> jobs() {
+    std::set<std::string> out;
+    std::istringstream lines(run("lpstat -W all -o"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        if (std::string id; words >> id) out.insert(id);
+    }
+    return out;
+}
+
 bool have(const char* program) { return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0; }
 
 // A PDF-writing queue. Its conversion to PostScript goes through the cairo renderer, which
@@ -74,7 +85,8 @@ struct Scheduler {
     std::string why;  // why it could not start
 
     bool start() {
-        for (const char* p : {"cupsd", "lpadmin", "pdftotext", "pdffonts", "pdftocairo"})
+        for (const char* p : {"cupsd", "lpadmin", "lpstat", "cupsreject", "cupsaccept", "cupsdisable", "cupsenable",
+                              "pdftotext", "pdffonts", "pdftocairo"})
             if (!have(p)) return why = std::string(p) + " is not installed", false;
         if (!fs::exists("/usr/lib/cups/backend/cups-pdf")) return why = "the cups-pdf backend is not installed", false;
         dir = fs::temp_directory_path() / ("kuvero-cups-" + std::to_string(::getpid()));
@@ -147,6 +159,14 @@ protected:
         pf::SetPrinterSystem(std::make_shared<pf::QtPrinterSystem>());
         outDir = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/root") / "PDF";
         before = pdfs();
+        jobsBefore = jobs();
+    }
+    // The jobs the scheduler got since the test began.
+    std::vector<std::string> newJobs() const {
+        std::vector<std::string> out;
+        for (const auto& id : jobs())
+            if (!jobsBefore.count(id)) out.push_back(id);
+        return out;
     }
     // The files of the output folder with their times: a private scheduler numbers its jobs
     // from 1 again, so a new printout may replace an older file of the same name.
@@ -168,6 +188,21 @@ protected:
     }
     fs::path outDir;
     std::set<std::pair<fs::path, fs::file_time_type>> before;
+    std::set<std::string> jobsBefore;
+};
+
+// What makes a queue print nothing: the scheduler refuses its jobs, the queue is stopped, or
+// it is deleted. Each is done to a third queue, Kuvero_C, added for the case; undo, where
+// there is one, makes the queue print again.
+struct QueueTrouble {
+    const char* what;
+    const char* command;
+    const char* undo;
+};
+const QueueTrouble kTroubles[] = {
+    {"refuses jobs", "cupsreject Kuvero_C", "cupsaccept Kuvero_C"},
+    {"is stopped", "cupsdisable Kuvero_C", "cupsenable Kuvero_C"},
+    {"is deleted", "lpadmin -x Kuvero_C", nullptr},
 };
 
 TEST_F(QtCups, TheQueuesAreListedInTheServiceOrderWithThePdfPrinterLast) {
@@ -194,6 +229,10 @@ TEST_F(QtCups, TheEditorPrintsOnTheQueueChosenInTheDialog) {
     EXPECT_EQ(w.ctl("mnuTulostaOletustulostimelle").caption(), "Tulosta oletustulostimelle (Kuvero_B)");
     const fs::path pdf = newPdf();
     ASSERT_FALSE(pdf.empty()) << "no PDF in " << outDir;
+    // One job, printed once, on the queue chosen.
+    const std::vector<std::string> sent = newJobs();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("Kuvero_B-", 0), 0u) << sent[0];
     // Two copies of the one page.
     EXPECT_NE(run("pdfinfo '" + pdf.string() + "'").find("Pages:           2"), std::string::npos);
     // Each copy carries the text as typed, in a fixed-pitch face as on the screen.
@@ -228,6 +267,31 @@ TEST_F(QtCups, TheSettingsOfTheQueueGiveThePageItsSize) {
     const fs::path pdf = newPdf();
     ASSERT_FALSE(pdf.empty()) << "no PDF in " << outDir;
     EXPECT_EQ(textLines(run("pdftotext -layout '" + pdf.string() + "' -")), std::vector<std::string>{line});
+    if (getenv("KEEP_PDF") == nullptr) fs::remove(pdf);
+}
+
+// The job settings made in the print setup dialog go with the job: of a two-page document
+// only the even pages print.
+TEST_F(QtCups, TheJobSettingsOfTheSetupDialogGoWithTheJob) {
+    pf::QtPrinterSystem system;
+    std::shared_ptr<pf::Printer> p = system.open("Kuvero_B");
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* pageSet = dialog->findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+        const int even = pageSet ? pageSet->findText(QStringLiteral("Even Pages")) : -1;
+        if (even >= 0) pageSet->setCurrentIndex(even);
+        else ADD_FAILURE() << "the setup dialog offers no even pages";
+        dialog->accept();
+    });
+    system.printSetup(*p);
+    p->Print("Sivu 1", true);
+    p->NewPage();
+    p->Print("Sivu 2", true);
+    p->EndDoc();
+    const fs::path pdf = newPdf();
+    ASSERT_FALSE(pdf.empty()) << "no PDF in " << outDir;
+    EXPECT_EQ(textLines(run("pdftotext -layout '" + pdf.string() + "' -")), std::vector<std::string>{"Sivu 2"});
     if (getenv("KEEP_PDF") == nullptr) fs::remove(pdf);
 }
 
@@ -277,22 +341,80 @@ TEST_F(QtCups, ThePrinterConfirmedInTheSetupDialogIsTheProgramsPrinter) {
     EXPECT_NE(run("lpstat -W completed -o Kuvero_B").find("Kuvero_B-"), std::string::npos);
 }
 
-TEST_F(QtCups, AQueueDeletedAfterTheChoiceIsAPrinterError) {
-    run(addQueue("Kuvero_C"));
+// The queue chosen in the printer dialog fails before the printout starts: the print call
+// raises the printer error, which the menu's trap reports in the problem dialog with the
+// printer advice and in the error log, and the scheduler gets no job.
+TEST_F(QtCups, AQueueThatCannotPrintAfterTheChoiceIsAReportedPrinterError) {
     auto& w = frmKuveroMuistio();
     w.load();
     w.teksti().setText("ei tulostu");
-    ui.answerModal("frmTulostin", [](pf::Form& f) {
-        pf::Control& lst = f.ctl("lst");
-        for (int i = 0; i < lst.listCount(); ++i)
-            if (lst.list(i) == "Kuvero_C") lst.setListIndex(i);
-        f.ctl("cmdOK").click();
+    const fs::path log = root / "app" / "virhelog.txt";
+    int reports = 0;
+    for (const QueueTrouble& trouble : kTroubles) {
+        SCOPED_TRACE(std::string("the queue ") + trouble.what);
+        int added = -1;
+        const std::string said = run(addQueue("Kuvero_C"), &added);
+        ASSERT_EQ(added, 0) << said;
+        ui.answerModal("frmTulostin", [&](pf::Form& f) {
+            pf::Control& lst = f.ctl("lst");
+            for (int i = 0; i < lst.listCount(); ++i)
+                if (lst.list(i) == "Kuvero_C") lst.setListIndex(i);
+            f.ctl("cmdOK").click();
+            run(trouble.command);
+        });
+        std::string problem, step;
+        ui.answerModal("frmPulma", [&](pf::Form& f) {
+            problem = f.ctl("lblPulma").caption();
+            step = f.ctl("lblVaihe").caption();
+            f.ctl("cmdOK").click();
+        });
+        w.ctl("mnuTulosta").click();
+        EXPECT_NE(problem.find("(virhe 482)"), std::string::npos) << problem;
+        EXPECT_NE(step.find("RATKAISU: Kun tulostimena on"), std::string::npos) << step;
+        ++reports;
+        const std::string logged = fs::exists(log) ? readFile(log) : std::string();
+        int entries = 0;
+        for (std::size_t at = 0; (at = logged.find("(virhe 482)", at)) != std::string::npos; ++at) ++entries;
+        EXPECT_EQ(entries, reports) << logged;
+        EXPECT_EQ(newJobs(), std::vector<std::string>{});
         run("lpadmin -x Kuvero_C");
-    });
-    std::string shown;
-    answerProblem(&shown);
-    w.ctl("mnuTulosta").click();
-    EXPECT_NE(shown.find("(virhe 482)"), std::string::npos) << shown;
+    }
+}
+
+// The queue fails while the document is being drawn: the end of the document raises the
+// printer error and sends nothing. Once the queue takes jobs again, the same printer prints
+// its next document, once.
+TEST_F(QtCups, AQueueThatStopsPrintingDuringTheDocumentFailsItsEnd) {
+    for (const QueueTrouble& trouble : kTroubles) {
+        SCOPED_TRACE(std::string("the queue ") + trouble.what);
+        int added = -1;
+        const std::string said = run(addQueue("Kuvero_C"), &added);
+        ASSERT_EQ(added, 0) << said;
+        pf::QtPrinterSystem system;
+        std::shared_ptr<pf::Printer> p = system.open("Kuvero_C");
+        p->Print("kesken", true);
+        run(trouble.command);
+        int error = 0;
+        try {
+            p->EndDoc();
+        } catch (const VbError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, err::PrinterError);
+        EXPECT_EQ(newJobs(), std::vector<std::string>{});
+        if (trouble.undo) {
+            run(trouble.undo);
+            p->Print("uusi", true);
+            p->EndDoc();
+            EXPECT_EQ(newJobs().size(), 1u);
+            const fs::path pdf = newPdf();
+            EXPECT_FALSE(pdf.empty()) << "no PDF in " << outDir;
+            if (!pdf.empty()) fs::remove(pdf);
+            jobsBefore = jobs();
+            before = pdfs();
+        }
+        run("lpadmin -x Kuvero_C");
+    }
 }
 
 }  // namespace kr::test

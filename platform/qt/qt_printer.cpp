@@ -1,14 +1,21 @@
 #include "platform/qt/qt_printer.hpp"
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPen>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinterInfo>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "text/ansi.hpp"
 #include "text/error.hpp"
@@ -37,6 +44,26 @@ Qt::PenStyle penStyle(DrawStyle s) {
         case DrawStyle::Solid: break;
     }
     return Qt::SolidLine;
+}
+
+// The job options the print dialog leaves on a print-service printer (page ranges, pages
+// per sheet, banners...), as name and value after each other.
+const auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// A queue's name for the print service, without the instance of its saved settings.
+QByteArray serviceQueue(const QString& printerName) { return printerName.section(u'/', 0, 0).toUtf8(); }
+
+// Whether the print service has the queue and takes jobs for it now. A stopped queue would
+// only hold the job: for the program that is a printer that does not print.
+bool takesJobs(const QByteArray& queue) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
+    if (!dest) return false;
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const bool takes = !(accepting && std::strcmp(accepting, "false") == 0) &&
+                       !(state && std::atoi(state) == IPP_PSTATE_STOPPED);
+    cupsFreeDests(1, dest);
+    return takes;
 }
 
 }  // namespace
@@ -102,10 +129,11 @@ void QtPageDevice::beginDocument(int copies) {
 }
 
 void QtPageDevice::endDocument() {
-    painter_->end();
+    const bool ended = painter_->end();
     painter_.reset();
     paged_ = nullptr;
-    closeDocument(true);
+    closeDocument(ended);
+    if (!ended) raise(err::PrinterError);
     ++documents_;
 }
 
@@ -234,12 +262,70 @@ QPagedPaintDevice* SystemPrinterDevice::openDocument(int copies) {
     if (!printer_.isValid() || printer_.outputFormat() != QPrinter::NativeFormat ||
         printer_.printerName() != qtText(name_))
         raise(err::PrinterError);
+    if (!takesJobs(serviceQueue(printer_.printerName()))) raise(err::PrinterError);
+    // The pages go to a file of ours, not to the one Qt would send to the queue itself with
+    // no word of whether the service took it.
+    auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kuvero-tuloste-XXXXXX.pdf"));
+    if (!spool->open()) raise(err::PrinterError);
+    spool->close();
+    QPrintEngine* engine = printer_.printEngine();
+    engine->setProperty(QPrintEngine::PPK_OutputFileName, spool->fileName());
+    if (engine->property(QPrintEngine::PPK_OutputFileName).toString() != spool->fileName()) {
+        // An engine that would print by itself: the job would go out twice, or unwatched.
+        engine->setProperty(QPrintEngine::PPK_OutputFileName, QString());
+        raise(err::PrinterError);
+    }
+    spool_ = std::move(spool);
     printer_.setCopyCount(copies);
     printer_.setDocName("Kuvero Ruzarir");
     return &printer_;
 }
 
-void SystemPrinterDevice::closeDocument(bool) {}
+void SystemPrinterDevice::closeDocument(bool keep) {
+    // The printer goes back to printing on its queue: the print setup dialog shows it so.
+    printer_.printEngine()->setProperty(QPrintEngine::PPK_OutputFileName, QString());
+    const std::unique_ptr<QTemporaryFile> spool = std::move(spool_);
+    if (!keep || !spool) return;
+    if (printer_.printerState() == QPrinter::Error || QFileInfo(spool->fileName()).size() == 0)
+        raise(err::PrinterError);
+    submit(spool->fileName());
+}
+
+void SystemPrinterDevice::submit(const QString& spool) {
+    const QByteArray queue = serviceQueue(printer_.printerName());
+    // The queue may have gone, or stopped taking jobs, while the document was drawn.
+    if (!takesJobs(queue)) raise(err::PrinterError);
+    // The options Qt's own printing gives the job: the paper, copies, sides, orientation and
+    // whatever the print dialog set.
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    const QPageLayout layout = printer_.pageLayout();
+    options.emplace_back("media", layout.pageSize().key().toUtf8());
+    const int copies = printer_.copyCount();
+    if (copies > 1) {
+        options.emplace_back("copies", QByteArray::number(copies));
+        if (printer_.collateCopies()) options.emplace_back("Collate", "True");
+    }
+    switch (printer_.duplex()) {
+        case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
+        case QPrinter::DuplexAuto:
+            options.emplace_back("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                                                        : "two-sided-short-edge");
+            break;
+        case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
+        case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
+    }
+    if (layout.orientation() == QPageLayout::Landscape) options.emplace_back("landscape", "");
+    const QStringList chosen = printer_.printEngine()->property(kCupsOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2) options.emplace_back(chosen[i].toUtf8(), chosen[i + 1].toUtf8());
+
+    int count = 0;
+    cups_option_t* list = nullptr;
+    for (const auto& [name, value] : options) count = cupsAddOption(name.constData(), value.constData(), count, &list);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(spool).constData(),
+                                   printer_.docName().toUtf8().constData(), count, list);
+    cupsFreeOptions(count, list);
+    if (job <= 0 || cupsLastError() > IPP_STATUS_OK_CONFLICTING) raise(err::PrinterError);
+}
 
 std::vector<std::string> InstalledPrinterNames() {
     std::vector<std::string> names;
@@ -284,22 +370,6 @@ void PromptingPdfDevice::closeDocument(bool keep) {
     }
 }
 
-namespace {
-
-// An installed queue that is asked again at each document whether it still exists.
-class QueueDevice : public SystemPrinterDevice {
-public:
-    using SystemPrinterDevice::SystemPrinterDevice;
-
-protected:
-    QPagedPaintDevice* openDocument(int copies) override {
-        if (QPrinterInfo::printerInfo(qtText(deviceName())).isNull()) raise(err::PrinterError);
-        return SystemPrinterDevice::openDocument(copies);
-    }
-};
-
-}  // namespace
-
 std::vector<InstalledPrinter> QtPrinterSystem::printers() {
     std::vector<InstalledPrinter> out;
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
@@ -326,7 +396,7 @@ std::shared_ptr<Printer> QtPrinterSystem::open(const std::string& name) {
             opened_.erase(name);
             raise(err::PrinterError);
         }
-        p = std::make_shared<Printer>(std::make_shared<QueueDevice>(name));
+        p = std::make_shared<Printer>(std::make_shared<SystemPrinterDevice>(name));
     }
     return p;
 }

@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <QBuffer>
 #include <filesystem>
@@ -115,7 +116,11 @@ private:
     std::unique_ptr<QPdfWriter> writer_;
 };
 
-// An installed printer of the system's print service, by its name.
+// An installed printer of the system's print service, by its name. Each document asks the
+// service first whether the queue is there and takes jobs, and is then drawn into a spool
+// file of its own that goes to the queue when the document ends: a queue that is gone,
+// refuses jobs or is stopped, and a job the service does not take, are the printer error,
+// raised from the drawing that opens the document or from its end, and nothing is printed.
 class SystemPrinterDevice : public QtPageDevice {
 public:
     explicit SystemPrinterDevice(const std::string& name);
@@ -135,8 +140,12 @@ protected:
     void syncGeometry() const override;
 
 private:
+    // Hands the finished spool file to the queue with the printer's settings.
+    void submit(const QString& spool);
+
     std::string name_;  // Windows-1252
     QPrinter printer_;
+    std::unique_ptr<QTemporaryFile> spool_;  // the open document's pages
 };
 
 // The installed printers' names (Windows-1252), the system's default first.
