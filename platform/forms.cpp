@@ -223,7 +223,26 @@ Form::~Form() = default;
 
 Control& Form::add(ControlDesign d) {
     controls_.push_back(std::make_unique<Control>(*this, std::move(d)));
+    indexControl(*controls_.back());
     return *controls_.back();
+}
+
+// The first control of a name and index is the one a lookup finds, as in a walk from the start.
+void Form::indexControl(Control& c) {
+    auto it = named_.find(c.name());
+    if (it == named_.end()) it = named_.emplace(c.name(), Named{}).first;
+    Named& n = it->second;
+    if (c.index() < 0) {
+        if (!n.single) n.single = &c;
+        return;
+    }
+    n.elements.emplace(c.index(), &c);
+    n.lastPlaced = &c;
+}
+
+void Form::clearControls() {
+    named_.clear();
+    controls_.clear();
 }
 
 void Form::setDesign(std::string caption, int clientWidth, int clientHeight) {
@@ -238,30 +257,43 @@ bool Form::hasMenu() const {
 
 Control* Form::find(std::string_view name, int index) {
     load();
-    for (auto& c : controls_)
-        if (c->name() == name && c->index() == index) return c.get();
-    return nullptr;
+    auto it = named_.find(name);
+    if (it == named_.end()) return nullptr;
+    if (index < 0) return index == -1 ? it->second.single : nullptr;
+    auto e = it->second.elements.find(index);
+    return e == it->second.elements.end() ? nullptr : e->second;
+}
+
+Control* Form::elementBefore(std::string_view name, int index) {
+    load();
+    auto it = named_.find(name);
+    if (it == named_.end()) return nullptr;
+    auto& elements = it->second.elements;
+    auto e = elements.lower_bound(index);
+    return e == elements.begin() ? nullptr : std::prev(e)->second;
 }
 
 Control& Form::loadElement(std::string_view name, int index) {
     load();
     if (index < 0 || index > 32767) raise(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
-    std::size_t last = controls_.size();
-    const Control* lowest = nullptr;
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const Control& c = *controls_[i];
-        if (c.name() != name || c.index() < 0) continue;
-        if (c.index() == index) raise(360, "Object already loaded");
-        if (!lowest || c.index() < lowest->index()) lowest = &c;
-        last = i;
-    }
-    if (!lowest) raise(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
-    ControlDesign d = lowest->design();
+    auto it = named_.find(name);
+    if (it == named_.end() || it->second.elements.empty())
+        raise(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
+    Named& array = it->second;
+    if (array.elements.count(index)) raise(360, "Object already loaded");
+    const Control& lowest = *array.elements.begin()->second;
+    ControlDesign d = lowest.design();
     d.index = index;
     d.visible = false;
     auto c = std::make_unique<Control>(*this, std::move(d));
     Control& added = *c;
-    controls_.insert(controls_.begin() + static_cast<std::ptrdiff_t>(last + 1), std::move(c));
+    // The new element goes after the array's last one; that one is near the end of the
+    // controls (the array grows there), so the search for it starts from the end.
+    auto last = std::find_if(controls_.rbegin(), controls_.rend(),
+                             [&](const auto& x) { return x.get() == array.lastPlaced; });
+    controls_.insert(last.base(), std::move(c));
+    array.elements.emplace(index, &added);
+    array.lastPlaced = &added;
     // The backend builds the element's widget or menu item on first notice.
     Runtime::get().backend().controlChanged(added, Prop::Visible);
     return added;
@@ -273,7 +305,7 @@ Control& Form::ctl(std::string_view name, int index) {
 }
 
 void Form::resetDesign() {
-    controls_.clear();
+    clearControls();
     caption_.clear();
     state_ = WindowState::Normal;
     design();
@@ -422,7 +454,7 @@ void Runtime::reset() {
     for (auto& f : forms) {
         f->loaded_ = false;
         f->visible_ = false;
-        f->controls_.clear();
+        f->clearControls();
     }
     ended_ = false;
     active_.reset();

@@ -5,6 +5,7 @@
 // property except the text of a multi-line text box, which lives once, in its text store.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -273,6 +274,8 @@ public:
     // after the array's other elements. An element that exists raises 360, an array the
     // window lacks 340.
     Control& loadElement(std::string_view name, int index);
+    // The element of the array `name` with the highest index below `index`, or null.
+    Control* elementBefore(std::string_view name, int index);
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
 
     const std::string& caption() const { return caption_; }
@@ -358,10 +361,21 @@ private:
     friend class Control;
     void notify(Prop p);
     void resetDesign();
+    void clearControls();
+    void indexControl(Control& c);
+
+    // The controls by name, so that a lookup or a new array element does not walk every
+    // control: a window whose menu array holds thousands of elements builds in linear time.
+    struct Named {
+        Control* single = nullptr;          // the first control of the name outside an array
+        std::map<int, Control*> elements;   // the array's elements by index
+        Control* lastPlaced = nullptr;      // the array's element that comes last in controls_
+    };
 
     std::string name_;
     std::string caption_;
     std::vector<std::unique_ptr<Control>> controls_;
+    std::map<std::string, Named, std::less<>> named_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     WindowState state_ = WindowState::Normal;
     std::int32_t backColor_ = kButtonFace;

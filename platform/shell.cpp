@@ -10,8 +10,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/files.hpp"
@@ -26,22 +31,39 @@ namespace {
 struct ShellState {
     std::function<bool(const std::string&)> opener;
     std::function<int(const std::vector<std::string>&)> starter;
-    std::vector<pid_t> children;  // started and not yet reaped
 };
 ShellState& state() {
     static ShellState s;
     return s;
 }
 
-// Children that have ended are reaped at the next start, so none stays a zombie for long.
-void reapEnded() {
-    auto& kids = state().children;
-    kids.erase(std::remove_if(kids.begin(), kids.end(),
-                              [](pid_t pid) {
-                                  int status = 0;
-                                  return ::waitpid(pid, &status, WNOHANG) != 0;
-                              }),
-               kids.end());
+// How a started child ended, once it has.
+struct Ending {
+    std::mutex m;
+    std::condition_variable cv;
+    bool ended = false;
+    std::optional<int> status;  // none when the child could not be waited for
+};
+
+// Every child started here is waited for by one thread of its own, which reaps it the moment
+// it ends, so none stays a zombie; that thread is the only waiter of the child, and others
+// learn its end from the returned record. Only this child's id is waited for: other parts of
+// the program wait for their own children.
+std::shared_ptr<Ending> reapWhenEnded(pid_t pid) {
+    auto ending = std::make_shared<Ending>();
+    std::thread([pid, ending] {
+        int status = 0;
+        pid_t r;
+        do r = ::waitpid(pid, &status, 0);
+        while (r < 0 && errno == EINTR);
+        {
+            std::lock_guard<std::mutex> lock(ending->m);
+            ending->ended = true;
+            if (r == pid) ending->status = status;
+        }
+        ending->cv.notify_all();
+    }).detach();
+    return ending;
 }
 
 std::string upper(std::string_view s) {
@@ -300,20 +322,18 @@ std::vector<std::string> ResolveProgram(const std::string& program, const std::s
 }
 
 int ShellRunProgram(const std::string& program, const std::string& parameters) {
-    reapEnded();
     int failure = shell::FileNotFound;
     std::vector<std::string> argv = ResolveProgram(program, parameters, failure);
     if (argv.empty()) return failure;
     if (state().starter) return state().starter(argv);
     pid_t pid = spawn(argv, {});
     if (pid < 0) return failureOf(-pid);
-    state().children.push_back(pid);
+    reapWhenEnded(pid);
     return shell::Started;
 }
 
 int ShellOpenItem(const std::string& item) {
     if (state().opener) return state().opener(item) ? shell::Started : shell::NoAssociation;
-    reapEnded();
     std::string arg;
     if (isAddress(item)) {
         arg = text::ansiToUtf8(item);
@@ -330,17 +350,11 @@ int ShellOpenItem(const std::string& item) {
     if (pid < 0) return failureOf(-pid);
     // The opener hands the item to its handler and ends; where it runs the handler itself it
     // stays, and that is success too. Its own verdict counts when it comes within a second.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    int status = 0;
-    for (;;) {
-        pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (r < 0 || std::chrono::steady_clock::now() >= deadline) {
-            if (r == 0) state().children.push_back(pid);
-            return shell::Started;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const std::shared_ptr<Ending> ending = reapWhenEnded(pid);
+    std::unique_lock<std::mutex> lock(ending->m);
+    if (!ending->cv.wait_for(lock, std::chrono::seconds(1), [&] { return ending->ended; }) || !ending->status)
+        return shell::Started;
+    const int status = *ending->status;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return shell::Started;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return shell::FileNotFound;
     return shell::NoAssociation;

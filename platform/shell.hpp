@@ -2,7 +2,8 @@
 // The shell: programs, files and addresses started the way the original platform's shell
 // started them, on this host. Every program starts from an argument vector, never through a
 // shell interpreter, so no text handed over can change what is run. Results keep the
-// platform's convention: above 32 is success, the rest name the failure.
+// platform's convention: above 32 is success, the rest name the failure. A started program
+// is waited for in the background and leaves nothing behind when it ends.
 #include <functional>
 #include <string>
 #include <vector>

@@ -3,13 +3,17 @@
 // report, the start-up checks, sent keys and the favourites menu.
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "editor/muistio_form.hpp"
 #include "fixture.hpp"
 #include "library/aids/favourites.hpp"
+#include "library/aids/work_time.hpp"
 #include "platform/send_keys.hpp"
 #include "platform/shell.hpp"
 #include "services/errors.hpp"
@@ -700,6 +704,51 @@ TEST_F(Settings, DriveAndFolderChoices) {
     EXPECT_EQ(ui.shown.back().prompt, "Windows-hakemisto = C:\\WINDOWS");
 }
 
+// z: named directly is the host's root, as under the usual mapping; as the user-specific drive
+// it is a folder of the user's own unless z: is mapped, so per-user files never go to the root.
+TEST_F(Settings, DriveZAsTheUserSpecificDrive) {
+    enum class Kartta { Ei, Ymparisto, Ohjelma };
+    struct Case {
+        const char* what;
+        bool asemat;  // KUVERO_DRIVES set
+        Kartta kartta;
+        fs::path kayttajan, suoraan;
+    } cases[] = {
+        {"KUVERO_DRIVES", true, Kartta::Ei, root / "asemat" / "z", "/"},
+        {"XDG_DATA_HOME", false, Kartta::Ei, root / "xdg" / "kuvero-ruzarir" / "drives" / "z", "/"},
+        {"KUVERO_DRIVE_Z", true, Kartta::Ymparisto, root / "oma-z", root / "oma-z"},
+        {"SetDriveRoot", true, Kartta::Ohjelma, root / "asetettu-z", root / "asetettu-z"},
+    };
+    writeFile(root / "app" / "kuverohk.oma", "optC = False\r\noptMuu = True\r\nlstLevyasema = Z\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pf::files::ResetDriveRoots();
+        pf::files::SetDriveRoot('c', root / "c");
+        if (c.asemat) env.set("KUVERO_DRIVES", (root / "asemat").string());
+        else env.unset("KUVERO_DRIVES");
+        env.set("XDG_DATA_HOME", (root / "xdg").string());
+        if (c.kartta == Kartta::Ymparisto) env.set("KUVERO_DRIVE_Z", c.kayttajan.string());
+        else env.unset("KUVERO_DRIVE_Z");
+        if (c.kartta == Kartta::Ohjelma) pf::files::SetDriveRoot('z', c.kayttajan);
+        const bool kartoitettu = c.kartta != Kartta::Ei;
+        if (kartoitettu) fs::create_directories(c.kayttajan);  // a mapped drive is there
+        dialog().unload();
+
+        const std::string L = fe_LokaaliLevyasema();
+        ASSERT_EQ(pf::files::HostPath(L + "\\kuverohk\\ttnimi.oma"), c.kayttajan / "kuverohk" / "ttnimi.oma");
+        EXPECT_EQ(L, kartoitettu ? "Z:" : pf::files::FromHost(c.kayttajan));
+        EXPECT_EQ(pf::files::HostPath("z:\\kuverohk\\pilvi.oma"), c.suoraan / "kuverohk" / "pilvi.oma");
+        // The callers: the time stamps' folder is made on it, a drive is changed to by its
+        // first two characters, the editor program is looked for there first.
+        EXPECT_EQ(fe_AikaleimaTyontekijakansio(), L + "\\kuverohk\\");
+        EXPECT_TRUE(fs::is_directory(c.kayttajan / "kuverohk"));
+        EXPECT_NO_THROW(pf::files::ChDrive(L.substr(0, 2)));
+        program(c.kayttajan / "kuverohk" / "kuvero-muistio");
+        EXPECT_EQ(fe_KuveroMuistio(), L + "\\kuverohk\\kuvero-muistio");
+    }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
 TEST_F(Settings, AnUnreadableSettingsFileLeavesTheDesignValues) {
     fs::create_directories(root / "app" / "kuverohk.oma");
     ui.answerMsgBox(mb::OK);
@@ -1028,6 +1077,60 @@ TEST_F(Shell, AProgramStartsWithItsParameterTextAsOneArgument) {
     EXPECT_EQ(fe_ShellRun("ei-tallaista-ohjelmaa", ""), pf::shell::FileNotFound);
     pf::SetShellOpener(nullptr);
     EXPECT_EQ(fe_ShellOpen("c:\\ei-ole.txt"), pf::shell::FileNotFound);
+}
+
+// The children of this process with one of the given names, as "name state" ('Z' for one that
+// has ended and not been waited for).
+std::vector<std::string> childrenNamed(std::initializer_list<std::string> names) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string id = entry.path().filename().string();
+        if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat)) continue;  // gone meanwhile
+        // pid (name) state ppid ...: the name may hold blanks and parentheses.
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
+        const std::string name = stat.substr(open + 1, close - open - 1);
+        const char state = stat[close + 2];
+        if (std::atol(stat.c_str() + close + 4) != ::getpid()) continue;
+        for (const std::string& n : names)
+            if (n == name) out.push_back(name + " " + state);
+    }
+    return out;
+}
+
+TEST_F(Shell, EveryStartedProgramIsReapedWhenItEnds) {
+    // The desktop's opener: its verdict within a second is the result, and one still running
+    // after it has started the item. Each is waited for once, by whoever owns its end.
+    pf::SetShellOpener(nullptr);
+    writeFile(root / "c" / "teksti.txt", "x");
+    struct Case {
+        const char* script;
+        int result;
+    } cases[] = {
+        {"exit 0", pf::shell::Started},
+        {"exit 2", pf::shell::FileNotFound},
+        {"exit 4", pf::shell::NoAssociation},
+        {"sleep 2", pf::shell::Started},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        writeFile(root / "bin" / "xdg-open", std::string("#!/bin/sh\n") + c.script + "\n");
+        fs::permissions(root / "bin" / "xdg-open", fs::perms::owner_all);
+        EXPECT_EQ(fe_ShellOpen("c:\\teksti.txt"), c.result);
+    }
+    EXPECT_EQ(fe_ShellRun("true", ""), pf::shell::Started);
+    EXPECT_EQ(fe_ShellRun("sleep", "1"), pf::shell::Started);
+
+    // Once they have ended, nothing of them is left, with no further program started.
+    std::vector<std::string> left = childrenNamed({"xdg-open", "true", "sleep"});
+    for (int i = 0; i < 750 && !left.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        left = childrenNamed({"xdg-open", "true", "sleep"});
+    }
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 
 TEST_F(Shell, WebPagesInTheChosenBrowser) {
@@ -1441,6 +1544,81 @@ TEST_F(Favourites, BadFilesAndKeys) {
     fs::create_directories(root / "app" / "suosikit.oma");
     f = built();
     EXPECT_FALSE(f->ctl("mnuSuosikit").visible()) << "a folder is no favourites file";
+}
+
+TEST_F(Favourites, ALongFileFillsTheMenuUpToItsLimit) {
+    // Past the limit the menu's last item, disabled, tells how many favourites it leaves out:
+    // the keys that go on in the next line still complete the last item shown, separators are
+    // no favourites, comments no items at all.
+    const int raja = kSuosikkejaValikossaEnintaan;
+    std::string data;
+    for (int i = 1; i < raja; ++i) data += "Kohta " + std::to_string(i) + "=%K{DOWN " + std::to_string(i % 7) + "}\r\n";
+    data += "Viimeinen=%U{DOWN};\r\n{ENTER}\r\n";
+    for (int i = 1; i <= 90000; ++i) data += i % 5 == 0 ? "-\r\n" : "; ohi\r\nYli " + std::to_string(i) + "=%Y\r\n";
+    writeFile(root / "app" / "suosikit.oma", data);
+    g().gQWProjekti = "QK";
+    auto f = built();
+    const auto list = items(*f);
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(raja) + 2);
+    EXPECT_EQ(list[0], (Item{"Kohta 1", "%K{DOWN 1}", true}));
+    EXPECT_EQ(list[raja - 2], (Item{"Kohta " + std::to_string(raja - 1), "%K{DOWN " + std::to_string((raja - 1) % 7) + "}", true}));
+    EXPECT_EQ(list[raja - 1], (Item{"Viimeinen", "%U{DOWN}{ENTER}", true}));
+    EXPECT_EQ(list[raja], (Item{"Muodosta valituista riveistä kirjausmakro leikepöydälle"_a, "muodostamakro", true}));
+    EXPECT_EQ(list[raja + 1], (Item{"… ja 72000 muuta suosikkia: muokkaa suosikit.oma"_a, "", false}));
+
+    // The items run by their place in the menu; the note runs nothing.
+    se_suosikit(*f, raja);
+    se_suosikit(*f, raja + 2);
+    ASSERT_EQ(ui.sentKeys.size(), 1u);
+    EXPECT_EQ(ui.sentKeys[0].keys, pf::ParseSendKeys("%U{DOWN}{ENTER}"));
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(Favourites, ArrayElementsAreFoundAndPlacedByIndex) {
+    auto f = std::make_shared<Paaikkuna>();
+    f->load();
+    pf::Control& kolme = f->loadElement("mnuSuosikki", 3);
+    pf::Control& yksi = f->loadElement("mnuSuosikki", 1);
+    pf::Control& kaksi = f->loadElement("mnuSuosikki", 2);
+    // Each new element goes after the array's last one, in the order loaded, before the
+    // controls that follow the array; it has the lowest element's design, hidden.
+    std::vector<std::string> order;
+    for (auto& c : f->controls()) order.push_back(c->name() + "(" + std::to_string(c->index()) + ")");
+    EXPECT_EQ(order, (std::vector<std::string>{"mnuTiedosto(-1)", "mnuSuosikit(-1)", "mnuSuosikki(0)", "mnuSuosikki(3)",
+                                               "mnuSuosikki(1)", "mnuSuosikki(2)", "mnuOhje(-1)"}));
+    EXPECT_EQ(kaksi.design().container, "mnuSuosikit");
+    EXPECT_EQ(kaksi.kind(), Kind::Menu);
+    EXPECT_FALSE(kaksi.visible());
+    EXPECT_EQ(f->find("mnuSuosikki", 2), &kaksi);
+    EXPECT_EQ(&f->ctl("mnuSuosikki", 3), &kolme);
+    EXPECT_EQ(f->find("mnuSuosikki"), nullptr) << "an array has no element without an index";
+    EXPECT_EQ(f->find("mnuOhje", 0), nullptr);
+    EXPECT_EQ(f->elementBefore("mnuSuosikki", 3), &kaksi);
+    EXPECT_EQ(f->elementBefore("mnuSuosikki", 2), &yksi);
+    EXPECT_EQ(f->elementBefore("mnuSuosikki", 0), nullptr);
+
+    struct Bad {
+        const char* name;
+        int index, error;
+    } bad[] = {{"mnuSuosikki", 2, 360}, {"mnuSuosikki", 0, 360}, {"mnuOhje", 1, 340},
+               {"mnuEiOle", 1, 340},    {"mnuSuosikki", -1, 340}, {"mnuSuosikki", 32768, 340}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(std::string(b.name) + " " + std::to_string(b.index));
+        try {
+            f->loadElement(b.name, b.index);
+            ADD_FAILURE() << "loaded";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), b.error);
+        }
+    }
+    EXPECT_EQ(f->controls().size(), 7u);
+
+    // A window loaded anew has its design's controls only.
+    f->unload();
+    f->load();
+    EXPECT_EQ(f->find("mnuSuosikki", 1), nullptr);
+    EXPECT_EQ(f->controls().size(), 4u);
+    EXPECT_EQ(f->loadElement("mnuSuosikki", 1).index(), 1);
 }
 
 // ---- The services window ----

@@ -1,5 +1,6 @@
 #include "library/aids/favourites.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -79,6 +80,28 @@ void rakenna(pf::Form& ikkuna) {
     if (!fe_OnkoTiedosto(polku)) return;
     ikkuna.ctl("mnuSuosikit").setVisible(true);
     const std::string data = pf::files::ReadSettingsFile(polku);
+
+    // The whole file first, keys that go on in the next line joined to their item, so that
+    // the menu gets each item once, complete.
+    struct Suosikki {
+        std::string otsikko, nappaimet;
+    };
+    std::vector<Suosikki> suosikit;
+    for (const std::string& raaka : vb::LineInputLines(data)) {
+        const std::string rivi = vb::Trim(raaka);
+        if (rivi.empty() || rivi[0] == ';') continue;
+        if (!suosikit.empty()) {
+            std::string& k = suosikit.back().nappaimet;
+            if (!k.empty() && (k.back() == ';' || k.back() == '_')) {
+                // The keys go on in this line, joined without a blank.
+                const std::string alku = vb::Trim(k);
+                k = vb::Trim(alku.substr(0, alku.size() - 1)) + rivi;
+                continue;
+            }
+        }
+        suosikit.push_back({vb::Trim(fe_Kentta(rivi, 1, '=')), vb::Trim(fe_Kentta(rivi, 2, '='))});
+    }
+
     int n = 0;
     auto uusi = [&](const std::string& otsikko, const std::string& nappaimet) {
         pf::Control& item = ikkuna.loadElement("mnuSuosikki", ++n);
@@ -87,22 +110,14 @@ void rakenna(pf::Form& ikkuna) {
         item.setTag(nappaimet);
         if (nappaimet.empty() && otsikko != "-") item.setEnabled(false);
     };
-    for (const std::string& raaka : vb::LineInputLines(data)) {
-        const std::string rivi = vb::Trim(raaka);
-        if (rivi.empty() || rivi[0] == ';') continue;
-        if (n > 0) {
-            pf::Control& edellinen = ikkuna.ctl("mnuSuosikki", n);
-            const std::string& k = edellinen.tag();
-            if (!k.empty() && (k.back() == ';' || k.back() == '_')) {
-                // The keys go on in this line, joined without a blank.
-                const std::string alku = vb::Trim(k);
-                edellinen.setTag(vb::Trim(alku.substr(0, alku.size() - 1)) + rivi);
-                continue;
-            }
-        }
-        uusi(vb::Trim(fe_Kentta(rivi, 1, '=')), vb::Trim(fe_Kentta(rivi, 2, '=')));
-    }
+    const std::size_t naytetaan = std::min<std::size_t>(suosikit.size(), kSuosikkejaValikossaEnintaan);
+    for (std::size_t i = 0; i < naytetaan; ++i) uusi(suosikit[i].otsikko, suosikit[i].nappaimet);
     if (g().gQWProjekti == "QK") uusi("Muodosta valituista riveistä kirjausmakro leikepöydälle"_a, "muodostamakro");
+    // Beyond the limit the menu says how many it leaves out; a separator is no favourite.
+    const auto poisjaavat = std::count_if(suosikit.begin() + static_cast<std::ptrdiff_t>(naytetaan), suosikit.end(),
+                                          [](const Suosikki& s) { return s.otsikko != "-"; });
+    if (poisjaavat > 0)
+        uusi("… ja "_a + std::to_string(poisjaavat) + " muuta suosikkia: muokkaa suosikit.oma", "");
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 
 namespace kr {
 
+// The most favourites the menu shows; the rest of a longer file is left out, and the menu's
+// last item, disabled, says how many.
+inline constexpr int kSuosikkejaValikossaEnintaan = 10000;
+
 // By mode: 0 builds the window's menu from the file; -1 creates the file with its default
 // content when missing and opens it in the family's notepad; -2 only creates it; n > 0 sends
 // the keys of item n and returns once the program has handled them.

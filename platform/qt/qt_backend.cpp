@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -318,6 +319,9 @@ public:
     std::weak_ptr<Form> form;
     QWidget* client;
     QMenuBar* menuBar = nullptr;
+    // How many menu controls name each menu as theirs: whether a menu has items, without a
+    // walk over every control for each menu item made.
+    std::map<std::string, int, std::less<>> menuItemCount;
     FormKeys* keys = nullptr;
     QEventLoop* modalLoop = nullptr;
     WindowState lastState = WindowState::Normal;  // the state the window and the model agreed on
@@ -837,10 +841,15 @@ void ensureWidget(FormWindow* w, Form& f, Control& c) {
 
 // ---- Menus ----
 
-bool hasItems(const Form& f, const Control& menu) {
-    return std::any_of(f.controls().begin(), f.controls().end(), [&](auto& x) {
-        return x.get() != &menu && x->kind() == Kind::Menu && x->design().container == menu.name();
-    });
+bool hasItems(const FormWindow* w, const Control& menu) {
+    auto it = w->menuItemCount.find(menu.name());
+    if (it == w->menuItemCount.end()) return false;
+    // A menu that names itself as its own is no item of its own.
+    return it->second - (menu.design().container == menu.name() ? 1 : 0) > 0;
+}
+
+void countMenuItem(FormWindow* w, const Control& c) {
+    if (c.kind() == Kind::Menu && !c.design().container.empty()) ++w->menuItemCount[c.design().container];
 }
 
 void ensureMenu(FormWindow* w, Form& f, Control& c, int depth = 0);
@@ -848,12 +857,19 @@ void ensureMenu(FormWindow* w, Form& f, Control& c, int depth = 0);
 QMenu* parentMenu(FormWindow* w, Form& f, Control& c, int depth) {
     const std::string& name = c.design().container;
     if (name.empty() || name == c.name() || depth > 16) return nullptr;
-    for (auto& x : f.controls())
-        if (x->kind() == Kind::Menu && x->name() == name) {
-            ensureMenu(w, f, *x, depth + 1);
-            return qobject_cast<QMenu*>(static_cast<QObject*>(x->peer));
-        }
-    return nullptr;
+    Control* parent = f.find(name);
+    if (!parent || parent->kind() != Kind::Menu) {
+        // A menu that is an element of an array: the first of the name.
+        parent = nullptr;
+        for (auto& x : f.controls())
+            if (x->kind() == Kind::Menu && x->name() == name) {
+                parent = x.get();
+                break;
+            }
+    }
+    if (!parent) return nullptr;
+    ensureMenu(w, f, *parent, depth + 1);
+    return qobject_cast<QMenu*>(static_cast<QObject*>(parent->peer));
 }
 
 // Menu controls in declaration order make the menu bar: one without a container is a
@@ -872,7 +888,7 @@ void ensureMenu(FormWindow* w, Form& f, Control& c, int depth) {
     auto wf = f.weak_from_this();
     Control* cp = &c;
     QAction* action;
-    if (hasItems(f, c)) {
+    if (hasItems(w, c)) {
         auto* m = new QMenu(holder);
         QObject::connect(m, &QMenu::aboutToShow, m,
                          [wf, cp] { withControl(wf, cp, "menu click", [](Control& x) { x.click(); }); });
@@ -886,19 +902,15 @@ void ensureMenu(FormWindow* w, Form& f, Control& c, int depth) {
     }
     QAction* before = nullptr;
     if (c.index() >= 0) {
-        // The element just before this one, found first and looked up in the menu once: a menu
-        // of thousands of elements is built in time proportional to their number squared.
-        Control* prev = nullptr;
-        for (auto& x : f.controls())
-            if (x.get() != &c && x->peer && x->kind() == Kind::Menu && x->name() == c.name() && x->index() < c.index() &&
-                (!prev || x->index() > prev->index()))
-                prev = x.get();
-        QAction* after = prev ? actionOf(*prev) : nullptr;
-        if (after && !holder->actions().contains(after)) after = nullptr;
-        if (after) {
-            auto list = holder->actions();
-            qsizetype i = list.indexOf(after);
-            if (i + 1 < list.size()) before = list[i + 1];
+        // After the nearest element below this one that has its item. A new element usually
+        // goes at the end of its menu, so its place is looked for from the end: a menu of
+        // thousands of elements is built in time proportional to their number.
+        Control* prev = f.elementBefore(c.name(), c.index());
+        while (prev && (!prev->peer || prev->kind() != Kind::Menu)) prev = f.elementBefore(c.name(), prev->index());
+        if (QAction* after = prev ? actionOf(*prev) : nullptr) {
+            const QList<QAction*> list = holder->actions();  // shared, released before the insertion
+            const qsizetype i = list.lastIndexOf(after);
+            if (i >= 0 && i + 1 < list.size()) before = list[i + 1];
         }
     }
     holder->insertAction(before, action);
@@ -1156,6 +1168,7 @@ void QtBackend::formLoaded(Form& f) {
     applyFormColour(w, f);
     w->keys = new FormKeys(w);
     w->installEventFilter(w->keys);
+    for (auto& c : f.controls()) countMenuItem(w, *c);
     for (auto& c : f.controls()) {
         if (c->kind() == Kind::Menu) ensureMenu(w, f, *c);
         else ensureWidget(w, f, *c);
@@ -1228,8 +1241,12 @@ void QtBackend::controlChanged(Control& c, Prop p) {
     FormWindow* w = formWindow(c.form());
     if (!w) return;
     if (!c.peer) {  // an element loaded after the window was built
-        if (c.kind() == Kind::Menu) ensureMenu(w, c.form(), c);
-        else ensureWidget(w, c.form(), c);
+        if (c.kind() == Kind::Menu) {
+            countMenuItem(w, c);
+            ensureMenu(w, c.form(), c);
+        } else {
+            ensureWidget(w, c.form(), c);
+        }
         return;
     }
     applyProp(c, p);
