@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/files.hpp"
 #include "platform/forms.hpp"
 #include "platform/qt/qt_program.hpp"
 #include "platform/services.hpp"
+#include "services/time_stamp.hpp"
 #include "startup/palvelut.hpp"
 #include "text/ansi.hpp"
 #include "text/vb.hpp"
@@ -50,16 +50,14 @@ int main(int argc, char** argv) {
         } else if (a == "--company") {
             aloitus.yritys = kr::text::utf8ToAnsi(v);
         } else {
-            // A host folder is kept absolute: the data folder's redirection may change the
-            // current folder. A Windows-form path ("D:\\Yritys") stays as given.
-            std::string host = v;
-            const bool drive = v.size() >= 2 && v[1] == ':';
-            if (!drive && v.find('\\') == std::string::npos) {
-                std::error_code ec;
-                const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
-                if (!ec) host = absolute.lexically_normal().string();
+            // Relative to where the user stood, in host or Windows form ("Yritys\\Data"): made
+            // absolute before start-up makes the data folder current. A drive path stays as given.
+            std::string folder;
+            try {
+                folder = kr::platform::files::AbsolutePath(kr::text::utf8ToAnsi(v));
+            } catch (const std::exception&) {
+                return usage(("the current folder is gone, so there is no folder " + v).c_str());
             }
-            std::string folder = kr::text::utf8ToAnsi(host);
             while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
             if (!kr::platform::files::IsDirectory(folder)) return usage(("no such folder: " + v).c_str());
             aloitus.yrityksenHakemisto = folder;
@@ -77,5 +75,8 @@ int main(int argc, char** argv) {
     kr::platform::UseHostLocale();
 
     kr::MainPalvelut(aloitus);
-    return program.run();
+    const int status = program.run();
+    // The visit's end stamp may still be on its way to the company's database.
+    kr::se_AikaleimaSulje();
+    return status;
 }

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <thread>
 
 #include "platform/files.hpp"
 #include "text/ansi.hpp"
@@ -88,25 +92,49 @@ sqlite3* openFile(std::string_view path, int flags) {
         sqlite3_close(db);
         raise(rc == SQLITE_CANTOPEN ? err::FileNotFound : err::Generic, message);
     }
-    sqlite3_busy_timeout(db, 10000);
     return db;
 }
 
 }  // namespace
 
-std::unique_ptr<Database> Database::create(std::string_view path, std::string_view /*locale*/) {
+Database::Database(sqlite3* db, std::chrono::milliseconds busyWait)
+    : db_(db),
+      busyWait_(busyWait),
+      jitter_(static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
+              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this))) {
+    sqlite3_busy_handler(db_, &Database::busy, this);
+}
+
+// Waits for a lock in short, uneven steps until busyWait_ has passed. The engine's own timeout
+// looks again only every 100 ms after a while: among many programs writing one file, a few then
+// miss every free moment until they give up, while the others take turns.
+int Database::busy(void* self, int count) {
+    using namespace std::chrono;
+    auto* d = static_cast<Database*>(self);
+    const auto now = steady_clock::now();
+    if (count == 0) d->busySince_ = now;
+    const auto left = d->busyWait_ - duration_cast<microseconds>(now - d->busySince_);
+    if (left <= microseconds::zero()) return 0;
+    d->jitter_ = d->jitter_ * 1664525u + 1013904223u;
+    const microseconds step(500 + (d->jitter_ >> 8) % 4500);
+    std::this_thread::sleep_for(std::min<microseconds>(step, duration_cast<microseconds>(left)));
+    return 1;
+}
+
+std::unique_ptr<Database> Database::create(std::string_view path, std::string_view /*locale*/,
+                                           std::chrono::milliseconds busyWait) {
     if (files::HostPath(path).empty()) raise(kr::err::BadFileName);
     std::error_code ec;
     if (std::filesystem::exists(files::HostPath(path), ec)) raise(err::AlreadyExists, "Database already exists.");
-    std::unique_ptr<Database> d(new Database(openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)));
+    std::unique_ptr<Database> d(new Database(openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), busyWait));
     // Make the file a database at once, so that it is one even before its first table.
     d->execute("PRAGMA user_version = 1");
     return d;
 }
 
-std::unique_ptr<Database> Database::open(std::string_view path) {
+std::unique_ptr<Database> Database::open(std::string_view path, std::chrono::milliseconds busyWait) {
     if (!files::IsFile(path)) raise(err::FileNotFound, "Could not find file '" + std::string(path) + "'.");
-    std::unique_ptr<Database> d(new Database(openFile(path, SQLITE_OPEN_READWRITE)));
+    std::unique_ptr<Database> d(new Database(openFile(path, SQLITE_OPEN_READWRITE), busyWait));
     Statement probe(d->db_, "PRAGMA schema_version");
     probe.step();
     return d;
@@ -168,6 +196,9 @@ void Database::commit() { execute("COMMIT"); }
 void Database::rollback() {
     if (db_ && !sqlite3_get_autocommit(db_)) execute("ROLLBACK");
 }
+
+std::int64_t Database::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
 
 // ---- Recordset ----
 

@@ -3,6 +3,7 @@
 // tables are reached through record sets (an updatable cursor over a table, or a read-only
 // one over a query). Texts are Windows-1252 inside the system and UTF-8 in the file. No
 // criterion text is ever assembled from caller data: lookups bind their values.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,13 +33,17 @@ inline constexpr std::int32_t Generic = 3146;
 
 class Recordset;
 
+// How long a statement waits for a lock another connection holds before it fails with Locked.
+inline constexpr std::chrono::milliseconds kBusyWait{10000};
+
 class Database {
 public:
     // Creates a new database file; an existing file is an error. The locale text (for
     // example ";LANGID=0x041D;CP=1252;COUNTRY=0") is accepted.
-    static std::unique_ptr<Database> create(std::string_view path, std::string_view locale = {});
+    static std::unique_ptr<Database> create(std::string_view path, std::string_view locale = {},
+                                            std::chrono::milliseconds busyWait = kBusyWait);
     // Opens an existing database file (shared, read-write).
-    static std::unique_ptr<Database> open(std::string_view path);
+    static std::unique_ptr<Database> open(std::string_view path, std::chrono::milliseconds busyWait = kBusyWait);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -56,15 +61,28 @@ public:
 
     // One immediate transaction: other writers wait until it ends.
     void beginImmediate();
+    // Raises when the transaction could not be made durable; it is then still open.
     void commit();
     void rollback();
+
+    // How long the next statements wait for a lock another connection holds.
+    void setBusyWait(std::chrono::milliseconds wait) { busyWait_ = wait; }
+
+    // The rowid of the row this connection inserted last, and the rows the last statement
+    // changed.
+    std::int64_t lastInsertRowid() const;
+    std::int64_t changes() const;
 
     void close();
     sqlite3* handle() const { return db_; }
 
 private:
-    explicit Database(sqlite3* db) : db_(db) {}
+    Database(sqlite3* db, std::chrono::milliseconds busyWait);
+    static int busy(void* self, int count);
     sqlite3* db_;
+    std::chrono::milliseconds busyWait_;
+    std::chrono::steady_clock::time_point busySince_{};
+    std::uint32_t jitter_;
 };
 
 class Recordset {

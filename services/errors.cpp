@@ -37,11 +37,33 @@ PulmanVastaanottaja& vastaanottaja() {
     return v;
 }
 
-void appendLog(const std::string& problem) {
+std::string lokinPolku() {
     std::string folder = fe_apppath();
-    std::string path = folder + (folder.empty() || folder.back() != '\\' ? "\\" : "") + "virhelog.txt";
-    std::string entry = fe_VirheraportinOtsake() + CRLF + problem + CRLF + std::string(70, '-') + CRLF;
-    pf::files::Append(path, entry);
+    return folder + (folder.empty() || folder.back() != '\\' ? "\\" : "") + "virhelog.txt";
+}
+
+std::string lokinMerkinta(const std::string& otsake, const std::string& problem) {
+    return otsake + CRLF + problem + CRLF + std::string(70, '-') + CRLF;
+}
+
+// The problem as the dialog shows it and the log keeps it.
+std::string pulmanTeksti(std::int32_t N, std::string_view D, std::int32_t site, std::string_view module,
+                         std::string_view routine) {
+    return std::string(D) + CRLF + "(virhe " + vb::CStr(std::int64_t{N}) + ")" + CRLF + CRLF + "Kutsurivi     " +
+           vb::Str(site) + CRLF + "Moduulista   " + std::string(module) + CRLF + "Rutiinista     " +
+           std::string(routine);
+}
+
+// Standard error is the last place left to tell of a problem the log could not take.
+void kerroVakiovirheeseen(std::string_view ohjelma, std::string_view loki, std::string_view syy,
+                          std::string_view problem) noexcept {
+    try {
+        std::fprintf(stderr, "%s: the error log %s could not be written (%s); the problem was:\n%s\n",
+                     text::ansiToUtf8(ohjelma).c_str(), text::ansiToUtf8(loki).c_str(),
+                     text::ansiToUtf8(syy).c_str(), text::ansiToUtf8(vb::Replace(problem, CRLF, LF)).c_str());
+    } catch (...) {
+        std::fputs("the error log could not be written\n", stderr);
+    }
 }
 }  // namespace
 
@@ -90,9 +112,7 @@ void se_Pulma(std::int32_t site, std::string_view module, std::string_view routi
 
         pf::SetPointer(pf::Pointer::Normal);
 
-        const std::string P = D + CRLF + "(virhe " + vb::CStr(std::int64_t{N}) + ")" + CRLF + CRLF + "Kutsurivi     " +
-                              vb::Str(site) + CRLF + "Moduulista   " + std::string(module) + CRLF + "Rutiinista     " +
-                              std::string(routine);
+        const std::string P = pulmanTeksti(N, D, site, module, routine);
         const std::string Q = "terms=" + fe_UrlKoodaa(D) + "+" + "virhe;" + fe_UrlKoodaa(vb::CStr(std::int64_t{N})) + "+" +
                               fe_UrlKoodaa(vb::CStr(std::int64_t{site})) + "+" + fe_UrlKoodaa(module) + "+" +
                               fe_UrlKoodaa(routine);
@@ -117,10 +137,14 @@ void se_Pulma(std::int32_t site, std::string_view module, std::string_view routi
         }
         if (pf::Runtime::get().ended()) return;
 
+        std::string loki;
         try {
-            appendLog(P);
+            loki = lokinPolku();
+            pf::files::Append(loki, lokinMerkinta(fe_VirheraportinOtsake(), P));
         } catch (...) {
-            return;  // the log could not be written: the report ends silently
+            // The user saw the problem; whoever reads the log later learns of it here.
+            kerroVakiovirheeseen(pf::AppExeName(), loki, toVbError(std::current_exception()).description(), P);
+            return;
         }
 
         if (N == 3014)
@@ -171,6 +195,42 @@ std::string fe_UrlKoodaa(std::string_view value) {
         else out += "%" + fe_Heksa2(c);
     }
     return out;
+}
+
+VirhelokinMerkinta fe_VirhelokinMerkinta(std::int32_t site, std::string_view module, std::string_view routine,
+                                         std::optional<std::string> step) {
+    VirhelokinMerkinta m;
+    try {
+        m.loki = lokinPolku();
+    } catch (...) {
+        // No data folder: the entry goes to standard error when it is written.
+    }
+    m.otsake = fe_VirheraportinOtsake();
+    m.ohjelma = pf::AppExeName();
+    m.site = site;
+    m.module = std::string(module);
+    m.routine = std::string(routine);
+    m.step = std::move(step);
+    return m;
+}
+
+bool se_KirjoitaVirhelokiin(const VirhelokinMerkinta& m, std::int32_t number, std::string_view description) noexcept {
+    std::string problem;
+    try {
+        problem = pulmanTeksti(number, description, m.site, m.module, m.routine);
+        if (m.step) problem += CRLF + "Vaihe: " + *m.step;
+        if (m.loki.empty()) raise(err::PathNotFound, "no data folder");
+        pf::files::Append(m.loki, lokinMerkinta(m.otsake, problem));
+        return true;
+    } catch (...) {
+        try {
+            kerroVakiovirheeseen(m.ohjelma, m.loki, toVbError(std::current_exception()).description(),
+                                 problem.empty() ? std::string(description) : problem);
+        } catch (...) {
+            std::fputs("the error log could not be written\n", stderr);
+        }
+        return false;
+    }
 }
 
 std::string fe_VirheraportinOtsake() {

@@ -34,6 +34,27 @@ std::string fe_Heksa2(int code);
 std::string fe_KorvaaKaikki(std::string_view text, std::string_view sought, std::string_view replacement);
 std::string fe_VirheraportinOtsake();
 
+// A problem that is written into the error log without the problem dialog (work that goes on
+// behind the user's back, such as a time stamp). The entry is the error reporter's own: the
+// report header, the problem lines as se_Pulma writes them, and the step when there is one.
+// fe_VirhelokinMerkinta reads the shared state, the data folder and the clock, so it runs on the
+// program's own thread when the work is handed over; the error is known only later, and
+// se_KirjoitaVirhelokiin may then run on any thread.
+struct VirhelokinMerkinta {
+    std::string loki;    // the error log's path
+    std::string otsake;  // the report header at the time of the work
+    std::string ohjelma; // the program's name, for standard error
+    std::int32_t site = 0;
+    std::string module, routine;
+    std::optional<std::string> step;
+};
+VirhelokinMerkinta fe_VirhelokinMerkinta(std::int32_t site, std::string_view module, std::string_view routine,
+                                         std::optional<std::string> step = std::nullopt);
+// Appends the entry with the error. When the log cannot be written, says so and what the problem
+// was on standard error and returns false: the problem is never lost without a word.
+bool se_KirjoitaVirhelokiin(const VirhelokinMerkinta& merkinta, std::int32_t number,
+                            std::string_view description) noexcept;
+
 // The trap of a routine: runs body; on any error makes it the current error, reports it
 // with the routine's site, module and name, and returns fallback.
 // Sets the mouse pointer back to normal (the hourglass must not outlive a failure).

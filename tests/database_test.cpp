@@ -69,4 +69,42 @@ TEST_F(Database_, Errors) {
     expectError(dberr::NotUpdating, [&] { rs->update(); });
 }
 
+TEST_F(Database_, ALockHeldLongerThanTheWaitFailsAndNothingCountsAsWritten) {
+    using namespace std::chrono_literals;
+    auto locked = [](auto&& f) {
+        try {
+            f();
+            ADD_FAILURE() << "no error";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), dberr::Locked) << e.description();
+        }
+    };
+    auto a = Database::create(path("l.oma"));
+    a->execute("CREATE TABLE T (A TEXT(255))");
+    auto b = Database::open(path("l.oma"), 50ms);
+
+    // Another writer holds the file: the transaction cannot even begin.
+    a->execute("BEGIN EXCLUSIVE");
+    locked([&] { b->beginImmediate(); });
+    a->commit();
+
+    // A reader holds it when the writer commits: the commit fails, and the row is not written.
+    b->beginImmediate();
+    b->execute("INSERT INTO T (A) VALUES (?)", {std::string("x")});
+    EXPECT_EQ(b->changes(), 1);
+    EXPECT_EQ(b->lastInsertRowid(), 1);
+    a->execute("BEGIN");
+    EXPECT_EQ(a->openQuery("SELECT COUNT(*) AS n FROM T")->field("n"), "0");
+    locked([&] { b->commit(); });
+    b->rollback();
+    a->commit();
+    EXPECT_EQ(a->openQuery("SELECT COUNT(*) AS n FROM T")->field("n"), "0");
+
+    // Free again: the same steps go through.
+    b->beginImmediate();
+    b->execute("INSERT INTO T (A) VALUES (?)", {std::string("y")});
+    b->commit();
+    EXPECT_EQ(a->openQuery("SELECT A FROM T")->field("A"), "y");
+}
+
 }  // namespace kr::test

@@ -117,6 +117,7 @@ protected:
         SystemTest::TearDown();
     }
     std::vector<std::vector<platform::db::Value>> rows() {
+        se_AikaleimaOdota();
         auto d = platform::db::Database::open(folder + "/aikleima.oma");
         auto rs = d->openTable("Aikaleima");
         std::vector<std::vector<platform::db::Value>> out;
@@ -163,14 +164,24 @@ TEST_F(TimeStamps, AVisitIsOneRowFromStartToEnd) {
     EXPECT_EQ(r[1][5], "2024-08-28 09:00:00");
 }
 
-TEST_F(TimeStamps, BadFilesAndFoldersAreIgnoredQuietly) {
-    // Every failure is silent: the test backend fails on any dialog.
+TEST_F(TimeStamps, BadFilesAndFoldersLeaveALogEntryButNoDialog) {
+    // The test backend fails on any dialog.
     writeFile(root / "yritys" / "aikleima.oma", "ei tietokanta");
     se_Aikaleima("Y", folder, "alkoi");
     se_Aikaleima("Y", folder, "päättyi"_a);
+    se_AikaleimaOdota();
     EXPECT_EQ(readFile(root / "yritys" / "aikleima.oma"), "ei tietokanta");
     se_Aikaleima("Y", (root / "puuttuu").string(), "alkoi");
+    se_AikaleimaOdota();
     EXPECT_FALSE(fs::exists(root / "puuttuu"));
+    // One entry for each visit that was not stamped; the end of a visit without a row adds none.
+    const std::string loki = readFile(root / "app" / "virhelog.txt");
+    EXPECT_NE(loki.find("Vaihe: alkoi " + folder + "\\aikleima.oma\r\n"), std::string::npos) << loki;
+    EXPECT_NE(loki.find("Vaihe: alkoi " + (root / "puuttuu").string() + "\\aikleima.oma\r\n"), std::string::npos) << loki;
+    std::size_t entries = 0;
+    for (std::size_t at = 0; (at = loki.find("Rutiinista     se_Aikaleima", at)) != std::string::npos; ++at) ++entries;
+    EXPECT_EQ(entries, 2u) << loki;
+    EXPECT_TRUE(ui.shown.empty());
 
     // A name file of one long line without an end: the visit is kept, the name cut to the column.
     fs::remove(root / "yritys" / "aikleima.oma");
@@ -194,6 +205,7 @@ TEST_F(TimeStamps, WorkstationsStampingAtOnceLoseNoRow) {
             if (pid == 0) {
                 se_Aikaleima("Yritys " + std::to_string(c), folder, "alkoi");
                 se_Aikaleima("", "", "päättyi"_a);
+                se_AikaleimaSulje();
                 ::_exit(0);
             }
             pids.push_back(pid);
@@ -335,6 +347,7 @@ TEST_F(ProblemDialog, QuittingAsksFirstAndStampsTheEnd) {
     ui.answerMsgBox(platform::mb::Yes);
     f.ctl("cmdLopeta").click();
     EXPECT_TRUE(platform::Runtime::get().ended());
+    se_AikaleimaOdota();
     auto d = platform::db::Database::open((root / "yritys" / "aikleima.oma").string());
     auto rs = d->openTable("Aikaleima");
     EXPECT_EQ(rs->field("Päättyi"_a), "2024-08-27 15:00:00");
@@ -351,6 +364,18 @@ TEST_F(ProblemDialog, AReportReachesTheDialogAndTheLog) {
     // The dialog is grey like the family's other problem windows.
     EXPECT_EQ(frmPulma().backColor(), 0xC0C0C0);
     EXPECT_EQ(frmPulma().ctl("lblPulma").backColor(), 0xC0C0C0);
+}
+
+TEST_F(ProblemDialog, AReportTheLogCannotTakeGoesToStandardError) {
+    fs::create_directories(root / "app" / "virhelog.txt");  // a folder where the log should be
+    answerProblem();
+    setCurrentError(6, "Overflow");
+    ::testing::internal::CaptureStderr();
+    se_Pulma(9002, "euro", "fe_x");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("virhelog.txt"), std::string::npos) << err;
+    EXPECT_NE(err.find("Overflow"), std::string::npos) << err;
+    EXPECT_NE(err.find("Rutiinista     fe_x"), std::string::npos) << err;
 }
 
 }  // namespace kr::test

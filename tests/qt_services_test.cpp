@@ -2,17 +2,25 @@
 #include <QApplication>
 #include <QAction>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
+
+#include "library/aids/work_time.hpp"
+#include "platform/database.hpp"
 #include "platform/qt/qt_backend.hpp"
+#include "platform/qt/qt_program.hpp"
 #include "platform/send_keys.hpp"
 #include "qt_fixture.hpp"
 #include "services/palvelut_form.hpp"
+#include "services/time_stamp.hpp"
 #include "services/user_drive.hpp"
 #include "startup/palvelut.hpp"
 #include "text/ansi.hpp"
@@ -155,6 +163,56 @@ TEST_F(QtServices, AFavouriteSendsItsKeysAndTheMenuItNamesOpens) {
     item->trigger();
     EXPECT_TRUE(opened);
     EXPECT_FALSE(frmKayttajakohtainenLevyasema().isVisible());
+}
+
+// A signal during the break: the break's window closes as its user would close it, the break ends
+// with a new start, and only then does the program close, ending that new visit.
+TEST_F(QtServices, ASignalDuringABreakEndsTheBreakAndThenTheVisit) {
+    using namespace text::literals;
+    fs::create_directories(root / "yritys");
+    MainPalvelut({"QL", "Yritys Oy", (root / "yritys").string()});
+    pf::CloseOnSignals closing;
+    FrmKuveroPalvelut& w = frmKuveroPalvelut();
+
+    bool signalled = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // "Leimaanko tauon alkaneeksi?": Yes.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::YesRole) b->click();
+            return;
+        }
+        QWidget* tauko = frmTauko().loaded() ? window(frmTauko()) : nullptr;
+        if (!signalled && tauko && tauko->isVisible() && QApplication::activeModalWidget() == tauko) {
+            signalled = true;
+            pf::SetClock(vb::DateTime{vb::DateSerial(2024, 8, 27), 15, 0, 0});
+            std::raise(SIGTERM);
+        }
+    });
+    poll.start();
+    pf::SetClock(vb::DateTime{vb::DateSerial(2024, 8, 27), 14, 30, 0});
+    w.ctl("mnuTauko").click();  // returns when the break is over
+    poll.stop();
+    ASSERT_TRUE(signalled);
+    EXPECT_FALSE(frmTauko().loaded());
+    EXPECT_FALSE(pf::Runtime::get().ended()) << "the program closes from its main loop";
+
+    QEventLoop main;
+    QTimer::singleShot(10000, &main, &QEventLoop::quit);  // a fault fails rather than hangs
+    if (!pf::Runtime::get().ended()) main.exec();
+    EXPECT_TRUE(pf::Runtime::get().ended());
+    EXPECT_FALSE(w.loaded());
+
+    se_AikaleimaOdota();
+    auto d = pf::db::Database::open((root / "yritys" / "aikleima.oma").string());
+    auto rs = d->openQuery("SELECT Alkoi, [Päättyi] FROM Aikaleima ORDER BY rowid"_a);
+    ASSERT_EQ(rs->recordCount(), 2u);
+    EXPECT_EQ(rs->field("Päättyi"_a), "2024-08-27 14:30:00") << "the visit before the break ended at the break";
+    rs->moveNext();
+    EXPECT_EQ(rs->field("Alkoi"), "2024-08-27 15:00:00");
+    EXPECT_EQ(rs->field("Päättyi"_a), "2024-08-27 15:00:00") << "the visit after the break ended with the program";
 }
 
 }  // namespace kr::test

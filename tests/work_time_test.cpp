@@ -104,6 +104,7 @@ TEST_F(WorkTime, ABreakEndsTheVisitAndStartsANewOne) {
     ui.answerMsgBox(platform::mb::No);
     ui.answerMsgBox(platform::mb::Yes);
     se_AikaleimaTauko();
+    se_AikaleimaOdota();
     auto d = platform::db::Database::open((root / "yritys" / "aikleima.oma").string());
     auto rs = d->openTable("Aikaleima");
     ASSERT_EQ(rs->recordCount(), 2u);
