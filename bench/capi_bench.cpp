@@ -31,7 +31,7 @@ void over(benchmark::State& state, const std::vector<std::string>& inputs, F&& f
     }
 }
 
-int c(int (*f)(const char*, int*), const std::string& s) {
+int c(kuvero_status (*f)(const char*, int*), const std::string& s) {
     int out = 0;
     f(s.c_str(), &out);
     return out;

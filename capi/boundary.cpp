@@ -190,9 +190,9 @@ std::int16_t int16(int value, const char* mika) {
     return static_cast<std::int16_t>(value);
 }
 
-int suorita(void (*body)(void*), void* ctx) {
+kuvero_status suorita(void (*body)(void*), void* ctx) {
     Virhe virhe;
-    int status = KUVERO_OK;
+    kuvero_status status = KUVERO_OK;
     try {
         std::lock_guard<std::recursive_mutex> lock(lukko());
         alusta();

@@ -23,7 +23,7 @@ struct VaaraArgumentti {
 };
 // A failure the body found itself: the status with the family's error.
 struct Epaonnistui {
-    int status;
+    kuvero_status status;
     std::int32_t number;
     std::string text;  // UTF-8
     std::int32_t site = 0;
@@ -57,10 +57,10 @@ std::int16_t int16(int value, const char* mika);
 // questions, windows), stores the call's error for the thread, and returns the status. The
 // body makes its results (in the caller's memory) or throws; the wrappers below hand them
 // over only when the final status carries a result.
-int suorita(void (*body)(void*), void* ctx);
+kuvero_status suorita(void (*body)(void*), void* ctx);
 
 template <class Body>
-int kutsu(Body&& body) {
+kuvero_status kutsu(Body&& body) {
     return suorita([](void* c) { (*static_cast<std::remove_reference_t<Body>*>(c))(); }, &body);
 }
 
@@ -93,9 +93,9 @@ inline void vaadi(const void* out, const char* mika) {
 // The shapes of the exported functions: a text result, a Boolean or integer result, and a
 // text result with the by-reference argument handed back. f returns Windows-1252 text.
 template <class F>
-int teksti(char** out, F&& f) {
+kuvero_status teksti(char** out, F&& f) {
     Omistettu tulos;
-    const int s = kutsu([&] {
+    const kuvero_status s = kutsu([&] {
         vaadi(out, "the out-parameter");
         tulos.aseta(utf8Kopio(f()));
     });
@@ -104,9 +104,9 @@ int teksti(char** out, F&& f) {
 }
 
 template <class F>
-int luku(int* out, F&& f) {
+kuvero_status luku(int* out, F&& f) {
     int tulos = 0;
-    const int s = kutsu([&] {
+    const kuvero_status s = kutsu([&] {
         vaadi(out, "the out-parameter");
         tulos = static_cast<int>(f());
     });
@@ -117,9 +117,9 @@ int luku(int* out, F&& f) {
 // f(std::string& byRef) returns the result; the argument as the routine left it goes to
 // handed_back when that is not NULL.
 template <class F>
-int tekstiJaTakaisin(const char* arvo, const char* mika, char** out, char** takaisin, F&& f) {
+kuvero_status tekstiJaTakaisin(const char* arvo, const char* mika, char** out, char** takaisin, F&& f) {
     Omistettu tulos, palautus;
-    const int s = kutsu([&] {
+    const kuvero_status s = kutsu([&] {
         vaadi(out, "the out-parameter");
         std::string a = ansiksi(arvo, mika);
         tulos.aseta(utf8Kopio(f(a)));

@@ -8,10 +8,12 @@ set_target_properties(kuvero_text kuvero_platform kuvero_services kuvero_library
   POSITION_INDEPENDENT_CODE ON)
 
 add_library(kuvero_c SHARED capi/boundary.cpp capi/routines.cpp capi/sepa.cpp)
+# The soname stays libkuvero.so.1 while programs built against an earlier header keep working;
+# the file's version follows the newest version node of capi/kuvero.map (KUVERO_1.1).
 set_target_properties(kuvero_c PROPERTIES
   OUTPUT_NAME kuvero
   EXPORT_NAME kuvero
-  VERSION 1.0.0
+  VERSION 1.1.0
   SOVERSION 1
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON
@@ -20,6 +22,9 @@ target_include_directories(kuvero_c PUBLIC
   $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/capi>
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_link_libraries(kuvero_c PRIVATE kuvero_library)
+# kuvero_version() is the project's release; kuvero.h's macros are checked against it.
+target_compile_definitions(kuvero_c PRIVATE KUVERO_RELEASE_MAJOR=${PROJECT_VERSION_MAJOR}
+  KUVERO_RELEASE_MINOR=${PROJECT_VERSION_MINOR})
 target_link_options(kuvero_c PRIVATE "-Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/capi/kuvero.map")
 if(NOT KUVERO_SANITIZE)
   target_link_options(kuvero_c PRIVATE "-Wl,--no-undefined")

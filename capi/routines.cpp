@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "boundary.hpp"
 #include "kuvero.h"
@@ -123,8 +124,8 @@ struct Taulu {
 };
 
 template <class F>
-int viivakoodi(char versio, const char* account, const char* reference, double amount, const char* due_date,
-               char** out, F&& f) {
+kuvero_status viivakoodi(char versio, const char* account, const char* reference, double amount, const char* due_date,
+                         char** out, F&& f) {
     return teksti(out, [&] {
         const std::string tili = A(account, "the account"), viite = A(reference, "the reference"),
                           erapaiva = A(due_date, "the due date");
@@ -153,30 +154,56 @@ int32_t kuvero_error_number(void) { return viimeisin().number; }
 char* kuvero_error_text(void) { return kuvero_strdup(viimeisin().text.c_str()); }
 int32_t kuvero_error_site(void) { return viimeisin().site; }
 
+const char* kuvero_status_text(kuvero_status status) {
+    switch (status) {
+    case KUVERO_OK: return "success";
+    case KUVERO_REPORTED: return "the routine reported a run-time error and gave its empty result";
+    case KUVERO_WARNED: return "the routine warned about its input";
+    case KUVERO_FAILED: return "a run-time error reached the caller";
+    case KUVERO_INVALID_ARGUMENT: return "invalid argument";
+    case KUVERO_NO_MEMORY: return "out of memory";
+    case KUVERO_WRONG_ORDER: return "call out of order";
+    case KUVERO_UNANSWERED: return "a question of the routine was left unanswered";
+    case KUVERO_NEEDS_WINDOW: return "the routine needs a window";
+    }
+    return "unknown status";
+}
+
+// ---- versions ----
+
+// The header a program compiles with and the library it loads are one release when built together.
+static_assert(KUVERO_VERSION_MAJOR == KUVERO_RELEASE_MAJOR && KUVERO_VERSION_MINOR == KUVERO_RELEASE_MINOR,
+              "kuvero.h's KUVERO_VERSION_MAJOR and _MINOR must follow the project's version");
+#define KUVERO_TEXT_(x) #x
+#define KUVERO_TEXT(x) KUVERO_TEXT_(x)
+static_assert(std::string_view(KUVERO_VERSION) == KUVERO_TEXT(KUVERO_RELEASE_MAJOR) "." KUVERO_TEXT(KUVERO_RELEASE_MINOR));
+const char* kuvero_version(void) { return KUVERO_TEXT(KUVERO_RELEASE_MAJOR) "." KUVERO_TEXT(KUVERO_RELEASE_MINOR); }
+int kuvero_version_number(void) { return KUVERO_RELEASE_MAJOR * 1000 + KUVERO_RELEASE_MINOR; }
+
 // ---- per-process state ----
 
-int kuvero_set_gQWProjekti(const char* code) {
+kuvero_status kuvero_set_gQWProjekti(const char* code) {
     return kutsu([&] { g().gQWProjekti = A(code, "the program code"); });
 }
-int kuvero_set_gYrityksenHakemisto(const char* folder) {
+kuvero_status kuvero_set_gYrityksenHakemisto(const char* folder) {
     return kutsu([&] { g().gYrityksenHakemisto = A(folder, "the company folder"); });
 }
-int kuvero_set_gJuurenPolku(const char* folder) {
+kuvero_status kuvero_set_gJuurenPolku(const char* folder) {
     return kutsu([&] { g().gJuurenPolku = A(folder, "the data folder"); });
 }
-int kuvero_set_gSepaUtf8(const char* mode) {
+kuvero_status kuvero_set_gSepaUtf8(const char* mode) {
     return kutsu([&] { g().gSepaUtf8 = A(mode, "the text mode"); });
 }
-int kuvero_set_gSepaAinaBIC(int value) {
+kuvero_status kuvero_set_gSepaAinaBIC(int value) {
     return kutsu([&] { g().gSepaAinaBIC = int16(value, "gSepaAinaBIC"); });
 }
-int kuvero_set_UudetVuosisatamerkit(int on) {
+kuvero_status kuvero_set_UudetVuosisatamerkit(int on) {
     return kutsu([&] { g().UudetVuosisatamerkit = on != 0; });
 }
-int kuvero_set_gValuutta(const char* currency) {
+kuvero_status kuvero_set_gValuutta(const char* currency) {
     return kutsu([&] { gValuutta = A(currency, "the currency"); });
 }
-int kuvero_set_clock(int year, int month, int day, int hour, int minute, int second) {
+kuvero_status kuvero_set_clock(int year, int month, int day, int hour, int minute, int second) {
     return kutsu([&] {
         if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
             minute > 59 || second < 0 || second > 59)
@@ -186,16 +213,16 @@ int kuvero_set_clock(int year, int month, int day, int hour, int minute, int sec
         platform::SetClock(vb::DateTime{d, hour, minute, second});
     });
 }
-int kuvero_use_system_clock(void) {
+kuvero_status kuvero_use_system_clock(void) {
     return kutsu([] { platform::SetClock(std::nullopt); });
 }
-int kuvero_set_question_handler(kuvero_question_fn handler, void* context) {
+kuvero_status kuvero_set_question_handler(kuvero_question_fn handler, void* context) {
     return kutsu([&] { asetaKysyja(handler, context); });
 }
-int kuvero_set_input_handler(kuvero_input_fn handler, void* context) {
+kuvero_status kuvero_set_input_handler(kuvero_input_fn handler, void* context) {
     return kutsu([&] { asetaSyottaja(handler, context); });
 }
-int kuvero_reset(void) {
+kuvero_status kuvero_reset(void) {
     return kutsu([] {
         resetGlobals();
         gValuutta.clear();
@@ -206,71 +233,71 @@ int kuvero_reset(void) {
 
 // ---- accounts and IBAN ----
 
-int kuvero_fe_konetili(const char* account, char** out) {
+kuvero_status kuvero_fe_konetili(const char* account, char** out) {
     return teksti(out, [&] { return fe_konetili(A(account, "the account")); });
 }
-int kuvero_fe_TarkistaTili(const char* account, int* out) {
+kuvero_status kuvero_fe_TarkistaTili(const char* account, int* out) {
     return luku(out, [&] { return fe_TarkistaTili(Arvo(ansiksiTaiNull(account, "the account"))); });
 }
-int kuvero_fe_selvatili(const char* machine_form, char** out) {
+kuvero_status kuvero_fe_selvatili(const char* machine_form, char** out) {
     return teksti(out, [&] { return fe_selvatili(A(machine_form, "the machine form")); });
 }
-int kuvero_fe_suomitili(const char* iban, char** out) {
+kuvero_status kuvero_fe_suomitili(const char* iban, char** out) {
     return teksti(out, [&] { return fe_suomitili(A(iban, "the IBAN")); });
 }
-int kuvero_fe_etunollatpois(const char* text, char** out) {
+kuvero_status kuvero_fe_etunollatpois(const char* text, char** out) {
     return teksti(out, [&] { return fe_etunollatpois(A(text, "the text")); });
 }
-int kuvero_fe_IBAN(const char* text, int mode, char** out) {
+kuvero_status kuvero_fe_IBAN(const char* text, int mode, char** out) {
     return teksti(out, [&] { return fe_IBAN(A(text, "the text"), int16(mode, "the mode")); });
 }
-int kuvero_fe_TarkistaIBAN(const char* text, int* out) {
+kuvero_status kuvero_fe_TarkistaIBAN(const char* text, int* out) {
     return luku(out, [&] { return fe_TarkistaIBAN(A(text, "the text")); });
 }
-int kuvero_fe_onkoIBANFI(const char* text, int* out) {
+kuvero_status kuvero_fe_onkoIBANFI(const char* text, int* out) {
     return luku(out, [&] { return fe_onkoIBANFI(A(text, "the text")); });
 }
-int kuvero_fe_ryhmittele(const char* text, int group_length, char** out) {
+kuvero_status kuvero_fe_ryhmittele(const char* text, int group_length, char** out) {
     return teksti(out, [&] {
         const std::int16_t n = int16(group_length, "the group length");
         if (n < 1) throw VaaraArgumentti{"the group length is 1 or more"};
         return fe_ryhmittele(A(text, "the text"), n);
     });
 }
-int kuvero_sepa_IlmanValiviivaa(const char* text, char** out) {
+kuvero_status kuvero_sepa_IlmanValiviivaa(const char* text, char** out) {
     return teksti(out, [&] { return sepa_IlmanValiviivaa(A(text, "the text")); });
 }
-int kuvero_fe_IBANinPituus(const char* country, int* out) {
+kuvero_status kuvero_fe_IBANinPituus(const char* country, int* out) {
     return luku(out, [&] { return fe_IBANinPituus(A(country, "the country")); });
 }
-int kuvero_fe_OnkoTaydellinenIBAN(const char* iban, int* out) {
+kuvero_status kuvero_fe_OnkoTaydellinenIBAN(const char* iban, int* out) {
     return luku(out, [&] { return fe_OnkoTaydellinenIBAN(A(iban, "the IBAN")); });
 }
-int kuvero_fe_OnkoISOMaakoodi(const char* code, int* out) {
+kuvero_status kuvero_fe_OnkoISOMaakoodi(const char* code, int* out) {
     return luku(out, [&] { return fe_OnkoISOMaakoodi(A(code, "the code")); });
 }
-int kuvero_fe_OnkoBICMuoto(const char* bic, int* out) {
+kuvero_status kuvero_fe_OnkoBICMuoto(const char* bic, int* out) {
     return luku(out, [&] { return fe_OnkoBICMuoto(A(bic, "the BIC")); });
 }
 
 // ---- BIC and countries ----
 
-int kuvero_fe_BIC(const char* text, int mode, char** out) {
+kuvero_status kuvero_fe_BIC(const char* text, int mode, char** out) {
     return teksti(out, [&] { return fe_BIC(A(text, "the text"), int16(mode, "the mode")); });
 }
-int kuvero_fe_ISOMaa(const char* code, const char* operation, char** out) {
+kuvero_status kuvero_fe_ISOMaa(const char* code, const char* operation, char** out) {
     return teksti(out, [&] {
         const std::string koodi = A(code, "the code");
         const auto toiminto = ansiksiTaiNull(operation, "the operation");
         return toiminto ? fe_ISOMaa(koodi, std::string_view(*toiminto)) : fe_ISOMaa(koodi);
     });
 }
-int kuvero_ISOMaa_count(int* out) {
+kuvero_status kuvero_ISOMaa_count(int* out) {
     return luku(out, [] { return static_cast<int>(maat().size()); });
 }
-int kuvero_ISOMaa_at(int index, char** code, char** name) {
+kuvero_status kuvero_ISOMaa_at(int index, char** code, char** name) {
     Omistettu k, n;
-    const int s = kutsu([&] {
+    const kuvero_status s = kutsu([&] {
         vaadi(code, "the code out-parameter");
         vaadi(name, "the name out-parameter");
         if (index < 0 || static_cast<std::size_t>(index) >= maat().size())
@@ -282,27 +309,27 @@ int kuvero_ISOMaa_at(int index, char** code, char** name) {
     if (name) *name = kantaaTuloksen(s) ? n.anna() : nullptr;
     return s;
 }
-int kuvero_SEPA_NaytaISOMaakoodit(void) {
+kuvero_status kuvero_SEPA_NaytaISOMaakoodit(void) {
     return kutsu([] { SEPA_NaytaISOMaakoodit(); });
 }
-int kuvero_SEPA_IBANista_Tilikenttaan(const char* database, const char* table, const char* iban_column,
-                                      const char* account_column) {
+kuvero_status kuvero_SEPA_IBANista_Tilikenttaan(const char* database, const char* table, const char* iban_column,
+                                                const char* account_column) {
     return kutsu([&] {
         const std::string iban = A(iban_column, "the IBAN column"), tili = A(account_column, "the account column");
         Taulu t(database, table);
         SEPA_IBANista_Tilikenttaan(*t.rs, iban, tili);
     });
 }
-int kuvero_SEPA_IBANista_BICkenttaan(const char* database, const char* table, const char* iban_column,
-                                     const char* bic_column) {
+kuvero_status kuvero_SEPA_IBANista_BICkenttaan(const char* database, const char* table, const char* iban_column,
+                                               const char* bic_column) {
     return kutsu([&] {
         const std::string iban = A(iban_column, "the IBAN column"), bic = A(bic_column, "the BIC column");
         Taulu t(database, table);
         SEPA_IBANista_BICkenttaan(*t.rs, iban, bic);
     });
 }
-int kuvero_SEPA_Tilikentasta_IBAN_ja_BIC_kenttiin(const char* database, const char* table, const char* account_column,
-                                                 const char* iban_column, const char* bic_column) {
+kuvero_status kuvero_SEPA_Tilikentasta_IBAN_ja_BIC_kenttiin(const char* database, const char* table, const char* account_column,
+                                                           const char* iban_column, const char* bic_column) {
     return kutsu([&] {
         const std::string tili = A(account_column, "the account column"), iban = A(iban_column, "the IBAN column"),
                           bic = A(bic_column, "the BIC column");
@@ -313,40 +340,40 @@ int kuvero_SEPA_Tilikentasta_IBAN_ja_BIC_kenttiin(const char* database, const ch
 
 // ---- the credit-transfer file's helpers ----
 
-int kuvero_SEPA_Tilisiirto_VapaaMsgId(char** out) {
+kuvero_status kuvero_SEPA_Tilisiirto_VapaaMsgId(char** out) {
     return teksti(out, [] { return SEPA_Tilisiirto_VapaaMsgId(); });
 }
-int kuvero_SEPA_Tilisiirto_VapaaPmtInfId(char** out) {
+kuvero_status kuvero_SEPA_Tilisiirto_VapaaPmtInfId(char** out) {
     return teksti(out, [] { return SEPA_Tilisiirto_VapaaPmtInfId(); });
 }
-int kuvero_svmigr_VapaaMessageId(char** out) {
+kuvero_status kuvero_svmigr_VapaaMessageId(char** out) {
     return teksti(out, [] { return svmigr_VapaaMessageId(); });
 }
-int kuvero_SEPA_Tilisiirto_Aikaleima(char** out) {
+kuvero_status kuvero_SEPA_Tilisiirto_Aikaleima(char** out) {
     return teksti(out, [] { return SEPA_Tilisiirto_Aikaleima(); });
 }
-int kuvero_SEPA_Tilisiirto_Pvm(const char* date, char** out) {
+kuvero_status kuvero_SEPA_Tilisiirto_Pvm(const char* date, char** out) {
     return teksti(out, [&] { return SEPA_Tilisiirto_Pvm(A(date, "the date")); });
 }
-int kuvero_SEPA_Tilisiirto_Raha(double amount, char** out) {
+kuvero_status kuvero_SEPA_Tilisiirto_Raha(double amount, char** out) {
     return teksti(out, [&] { return SEPA_Tilisiirto_Raha(amount); });
 }
-int kuvero_sepa_IlmanSkandeja(const char* text, char** out) {
+kuvero_status kuvero_sepa_IlmanSkandeja(const char* text, char** out) {
     return teksti(out, [&] { return sepa_IlmanSkandeja(A(text, "the text")); });
 }
-int kuvero_SEPA_YhdisteleMaksutiedostot(const char* first, const char* second, const char* output_path) {
+kuvero_status kuvero_SEPA_YhdisteleMaksutiedostot(const char* first, const char* second, const char* output_path) {
     return kutsu([&] {
         SEPA_YhdisteleMaksutiedostot(A(first, "the first file"), A(second, "the second file"),
                                      A(output_path, "the output file"));
     });
 }
-int kuvero_fe_taginArvo(const char* line, const char* element, char** out) {
+kuvero_status kuvero_fe_taginArvo(const char* line, const char* element, char** out) {
     return teksti(out, [&] { return fe_taginArvo(A(line, "the line"), A(element, "the element")); });
 }
-int kuvero_fe_OnkoTaulu(const char* database, const char* table, int* out) {
+kuvero_status kuvero_fe_OnkoTaulu(const char* database, const char* table, int* out) {
     return luku(out, [&] { return fe_OnkoTaulu(A(database, "the database"), A(table, "the table")); });
 }
-int kuvero_sepa_BICtaiIBANista(const char* bic, const char* iban, char** out) {
+kuvero_status kuvero_sepa_BICtaiIBANista(const char* bic, const char* iban, char** out) {
     return teksti(out, [&] {
         std::string b = A(bic, "the BIC");
         return sepa_BICtaiIBANista(b, A(iban, "the IBAN"));
@@ -355,23 +382,23 @@ int kuvero_sepa_BICtaiIBANista(const char* bic, const char* iban, char** out) {
 
 // ---- references ----
 
-int kuvero_fe_ViitteenTarkiste(const char* base, char** out) {
+kuvero_status kuvero_fe_ViitteenTarkiste(const char* base, char** out) {
     return teksti(out, [&] { return fe_ViitteenTarkiste(A(base, "the base")); });
 }
-int kuvero_ViitteenTarkiste(const char* base, char** out) {
+kuvero_status kuvero_ViitteenTarkiste(const char* base, char** out) {
     return teksti(out, [&] { return ViitteenTarkiste(A(base, "the base")); });
 }
-int kuvero_fe_OnkoViiteOK(const char* reference, int* out) {
+kuvero_status kuvero_fe_OnkoViiteOK(const char* reference, int* out) {
     return luku(out, [&] { return fe_OnkoViiteOK(A(reference, "the reference")); });
 }
-int kuvero_rf_RFviiteFIviitteesta(const char* reference, char** out, char** handed_back) {
+kuvero_status kuvero_rf_RFviiteFIviitteesta(const char* reference, char** out, char** handed_back) {
     return tekstiJaTakaisin(reference, "the reference", out, handed_back,
                             [](std::string& v) { return rf_RFviiteFIviitteesta(v); });
 }
-int kuvero_rf_OnkoRFviiteOK(const char* reference, int* out, char** handed_back) {
+kuvero_status kuvero_rf_OnkoRFviiteOK(const char* reference, int* out, char** handed_back) {
     Omistettu palautus;
     bool tulos = false;
-    const int s = kutsu([&] {
+    const kuvero_status s = kutsu([&] {
         vaadi(out, "the out-parameter");
         std::string v = A(reference, "the reference");
         tulos = rf_OnkoRFviiteOK(v);
@@ -381,127 +408,127 @@ int kuvero_rf_OnkoRFviiteOK(const char* reference, int* out, char** handed_back)
     if (handed_back) *handed_back = kantaaTuloksen(s) ? palautus.anna() : nullptr;
     return s;
 }
-int kuvero_rf_FIviiteRFviitteesta(const char* reference, char** out) {
+kuvero_status kuvero_rf_FIviiteRFviitteesta(const char* reference, char** out) {
     return teksti(out, [&] { return rf_FIviiteRFviitteesta(A(reference, "the reference")); });
 }
-int kuvero_rf_RFviitteena(const char* reference, char** out, char** handed_back) {
+kuvero_status kuvero_rf_RFviitteena(const char* reference, char** out, char** handed_back) {
     return tekstiJaTakaisin(reference, "the reference", out, handed_back,
                             [](std::string& v) { return rf_RFviitteena(v); });
 }
-int kuvero_rf_FIviitteena(const char* reference, char** out) {
+kuvero_status kuvero_rf_FIviitteena(const char* reference, char** out) {
     return teksti(out, [&] { return rf_FIviitteena(A(reference, "the reference")); });
 }
-int kuvero_rf_SisaltaaKirjaimia(const char* text, int* out) {
+kuvero_status kuvero_rf_SisaltaaKirjaimia(const char* text, int* out) {
     return luku(out, [&] { return rf_SisaltaaKirjaimia(A(text, "the text")); });
 }
-int kuvero_rf_ViiteRyhmina(const char* reference, char** out, char** handed_back) {
+kuvero_status kuvero_rf_ViiteRyhmina(const char* reference, char** out, char** handed_back) {
     return tekstiJaTakaisin(reference, "the reference", out, handed_back,
                             [](std::string& v) { return rf_ViiteRyhmina(v); });
 }
-int kuvero_fe_ViitenumeroVuodelle(int year, const char* database, char** out) {
+kuvero_status kuvero_fe_ViitenumeroVuodelle(int year, const char* database, char** out) {
     return teksti(out, [&] { return fe_ViitenumeroVuodelle(int16(year, "the year"), A(database, "the database")); });
 }
-int kuvero_se_LuoViitetietokanta(const char* database) {
+kuvero_status kuvero_se_LuoViitetietokanta(const char* database) {
     return kutsu([&] { se_LuoViitetietokanta(A(database, "the database")); });
 }
 
 // ---- identity codes and business IDs ----
 
-int kuvero_fe_HetunTarkistus(const char* code, int strict, char** out) {
+kuvero_status kuvero_fe_HetunTarkistus(const char* code, int strict, char** out) {
     return teksti(out, [&] {
         const std::string c = A(code, "the code");
         return strict ? fe_HetunTarkistus(c, tiukasti) : fe_HetunTarkistus(c);
     });
 }
-int kuvero_fe_HetunYnAlitpnTarkistus(const char* value, const char* field_kind, char** out, char** handed_back) {
+kuvero_status kuvero_fe_HetunYnAlitpnTarkistus(const char* value, const char* field_kind, char** out, char** handed_back) {
     return tekstiJaTakaisin(value, "the value", out, handed_back, [&](std::string& v) {
         return fe_HetunYnAlitpnTarkistus(v, A(field_kind, "the field kind"));
     });
 }
-int kuvero_fe_OnkoHetuOK(const char* code, int* out) {
+kuvero_status kuvero_fe_OnkoHetuOK(const char* code, int* out) {
     return luku(out, [&] { return fe_OnkoHetuOK(A(code, "the code")); });
 }
-int kuvero_fe_YtunnuksenTarkistus(const char* business_id, char** out) {
+kuvero_status kuvero_fe_YtunnuksenTarkistus(const char* business_id, char** out) {
     return teksti(out, [&] { return fe_YtunnuksenTarkistus(A(business_id, "the business ID")); });
 }
-int kuvero_fe_HetuLuoMalliTarkisteineen(const char* first10, char** out) {
+kuvero_status kuvero_fe_HetuLuoMalliTarkisteineen(const char* first10, char** out) {
     return teksti(out, [&] { return fe_HetuLuoMalliTarkisteineen(A(first10, "the code")); });
 }
-int kuvero_fe_LuonnollisenHenkilonSyntymaAika(const char* code, char** out) {
+kuvero_status kuvero_fe_LuonnollisenHenkilonSyntymaAika(const char* code, char** out) {
     return teksti(out, [&] { return fe_LuonnollisenHenkilonSyntymaAika(A(code, "the code")); });
 }
-int kuvero_se_HetujaTiedostoon(void) {
+kuvero_status kuvero_se_HetujaTiedostoon(void) {
     return kutsu([] { se_HetujaTiedostoon(); });
 }
 
 // ---- barcodes ----
 
-int kuvero_fe_EANKoodinVirhe(const char* code, char** out) {
+kuvero_status kuvero_fe_EANKoodinVirhe(const char* code, char** out) {
     return teksti(out, [&] { return fe_EANKoodinVirhe(A(code, "the code")); });
 }
-int kuvero_fe_EANTarkiste(const char* code, char** out) {
+kuvero_status kuvero_fe_EANTarkiste(const char* code, char** out) {
     return teksti(out, [&] { return fe_EANTarkiste(A(code, "the code")); });
 }
-int kuvero_fe_EAN13Kuvio(const char* code, char** out) {
+kuvero_status kuvero_fe_EAN13Kuvio(const char* code, char** out) {
     return teksti(out, [&] { return fe_EAN13Kuvio(A(code, "the code")); });
 }
-int kuvero_fe_EANMerkistoA(const char* digit, char** out) {
+kuvero_status kuvero_fe_EANMerkistoA(const char* digit, char** out) {
     return teksti(out, [&] { return fe_EANMerkistoA(A(digit, "the digit")); });
 }
-int kuvero_fe_EANMerkistoB(const char* digit, char** out) {
+kuvero_status kuvero_fe_EANMerkistoB(const char* digit, char** out) {
     return teksti(out, [&] { return fe_EANMerkistoB(A(digit, "the digit")); });
 }
-int kuvero_fe_EANMerkistoC(const char* digit, char** out) {
+kuvero_status kuvero_fe_EANMerkistoC(const char* digit, char** out) {
     return teksti(out, [&] { return fe_EANMerkistoC(A(digit, "the digit")); });
 }
-int kuvero_fe_EANPariteetti(const char* digit, char** out) {
+kuvero_status kuvero_fe_EANPariteetti(const char* digit, char** out) {
     return teksti(out, [&] { return fe_EANPariteetti(A(digit, "the digit")); });
 }
-int kuvero_fe_Code39Kuvio(const char* text, char** out) {
+kuvero_status kuvero_fe_Code39Kuvio(const char* text, char** out) {
     return teksti(out, [&] { return fe_Code39Kuvio(A(text, "the text")); });
 }
-int kuvero_fe_Code128Kuvio(const char* characters, char** out) {
+kuvero_status kuvero_fe_Code128Kuvio(const char* characters, char** out) {
     return teksti(out, [&] { return fe_Code128Kuvio(A(characters, "the characters")); });
 }
-int kuvero_fe_Code128CTarkiste(const char* digits, int* out) {
+kuvero_status kuvero_fe_Code128CTarkiste(const char* digits, int* out) {
     return luku(out, [&] { return fe_Code128CTarkiste(A(digits, "the digits")); });
 }
 
 // ---- the bank barcode ----
 
-int kuvero_fe_Virtuaaliviivakoodi4(const char* account, const char* reference, double amount, const char* due_date,
-                                   char** out) {
+kuvero_status kuvero_fe_Virtuaaliviivakoodi4(const char* account, const char* reference, double amount, const char* due_date,
+                                             char** out) {
     return viivakoodi('4', account, reference, amount, due_date, out, [&](auto& t, auto& v, auto& e) {
         return fe_Virtuaaliviivakoodi4(t, v, amount, e);
     });
 }
-int kuvero_fe_Pankkiviivakoodi4(const char* account, const char* reference, double amount, const char* due_date,
-                                char** out) {
+kuvero_status kuvero_fe_Pankkiviivakoodi4(const char* account, const char* reference, double amount, const char* due_date,
+                                          char** out) {
     return viivakoodi('4', account, reference, amount, due_date, out, [&](auto& t, auto& v, auto& e) {
         return fe_Pankkiviivakoodi4(t, v, amount, e);
     });
 }
-int kuvero_fe_Pankkiviivakoodi5(const char* account, const char* reference, double amount, const char* due_date,
-                                int form, char** out) {
+kuvero_status kuvero_fe_Pankkiviivakoodi5(const char* account, const char* reference, double amount, const char* due_date,
+                                          int form, char** out) {
     return viivakoodi('5', account, reference, amount, due_date, out, [&](auto& t, auto& v, auto& e) {
         return fe_Pankkiviivakoodi5(t, v, amount, e, int16(form, "the form"));
     });
 }
-int kuvero_fe_Pankkiviivakoodi2(const char* account, const char* reference, double amount, const char* due_date,
-                                char** out) {
+kuvero_status kuvero_fe_Pankkiviivakoodi2(const char* account, const char* reference, double amount, const char* due_date,
+                                          char** out) {
     return viivakoodi('2', account, reference, amount, due_date, out, [&](auto& t, auto& v, auto& e) {
         return fe_Pankkiviivakoodi2(t, v, amount, e);
     });
 }
-int kuvero_fe_LisaaTarkiste731(const char* digits, char** out) {
+kuvero_status kuvero_fe_LisaaTarkiste731(const char* digits, char** out) {
     return teksti(out, [&] { return fe_LisaaTarkiste731(A(digits, "the digits")); });
 }
 
 // ---- deadlines and banking days ----
 
-int kuvero_fe_MaaraAikaSaannosta(const char* rule, const char* month, const char* year, const char* database,
-                                 const char* table, const char* phase_number, int use_target, const char* named_phase,
-                                 char** out) {
+kuvero_status kuvero_fe_MaaraAikaSaannosta(const char* rule, const char* month, const char* year, const char* database,
+                                           const char* table, const char* phase_number, int use_target, const char* named_phase,
+                                           char** out) {
     return teksti(out, [&] {
         const std::string saanto = A(rule, "the rule"), kk = A(month, "the month"), vv = A(year, "the year");
         const db::Value vaihe = ansiksiTaiNull(phase_number, "the phase number");
@@ -512,40 +539,40 @@ int kuvero_fe_MaaraAikaSaannosta(const char* rule, const char* month, const char
                                      static_cast<std::int16_t>(use_target != 0), nimetty);
     });
 }
-int kuvero_fe_MaaraAikaViikkoSaannosta(const char* rule, const char* start, char** out) {
+kuvero_status kuvero_fe_MaaraAikaViikkoSaannosta(const char* rule, const char* start, char** out) {
     return teksti(out, [&] {
         const std::string saanto = A(rule, "the rule");
         return paivaTekstina(fe_MaaraAikaViikkoSaannosta(saanto, paiva(start, "the start date")));
     });
 }
-int kuvero_fe_MaaraAika3ViikkoSaannosta(const char* rule, const char* start, char** out) {
+kuvero_status kuvero_fe_MaaraAika3ViikkoSaannosta(const char* rule, const char* start, char** out) {
     return teksti(out, [&] {
         const std::string saanto = A(rule, "the rule");
         return paivaTekstina(fe_MaaraAika3ViikkoSaannosta(saanto, paiva(start, "the start date")));
     });
 }
-int kuvero_fe_MaaraAikaMaarapaivasta(const char* rule, const char* due_date, char** out) {
+kuvero_status kuvero_fe_MaaraAikaMaarapaivasta(const char* rule, const char* due_date, char** out) {
     return teksti(out, [&] {
         const std::string saanto = A(rule, "the rule");
         return paivaTekstina(fe_MaaraAikaMaarapaivasta(saanto, paiva(due_date, "the due date")));
     });
 }
-int kuvero_fe_5pvm(const char* date, char** out) {
+kuvero_status kuvero_fe_5pvm(const char* date, char** out) {
     return teksti(out, [&] { return fe_5pvm(A(date, "the date")); });
 }
-int kuvero_OnkoRakPalvKaannAlvErapaiva(const char* date, int* out) {
+kuvero_status kuvero_OnkoRakPalvKaannAlvErapaiva(const char* date, int* out) {
     return luku(out, [&] { return OnkoRakPalvKaannAlvErapaiva(A(date, "the date")); });
 }
-int kuvero_SEPA_PankkipaivattomyydenSyy(const char* date, char** out) {
+kuvero_status kuvero_SEPA_PankkipaivattomyydenSyy(const char* date, char** out) {
     return teksti(out, [&] { return SEPA_PankkipaivattomyydenSyy(A(date, "the date")); });
 }
-int kuvero_SEPA_PankkipaivallaJatketaanko(const char* date, int* out) {
+kuvero_status kuvero_SEPA_PankkipaivallaJatketaanko(const char* date, int* out) {
     return luku(out, [&] { return SEPA_PankkipaivallaJatketaanko(A(date, "the date")); });
 }
 
 // ---- expressions ----
 
-int kuvero_MatemaattisestiLaskettuQk(const char* expression, char** out, char** handed_back) {
+kuvero_status kuvero_MatemaattisestiLaskettuQk(const char* expression, char** out, char** handed_back) {
     return tekstiJaTakaisin(expression, "the expression", out, handed_back, [](std::string& lauseke) {
         std::string tulos = MatemaattisestiLaskettuQk(lauseke);
         // The routine answers a division by zero or an overflow with "0" (an amount is never

@@ -4,17 +4,20 @@
 // written.
 #include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "boundary.hpp"
 #include "kuvero.h"
 #include "library/bank/sepa_blocks.hpp"
 #include "library/bank/sepa_file.hpp"
+#include "library/bank/sepa_validation.hpp"
 #include "platform/files.hpp"
 #include "services/globals.hpp"
 #include "text/ansi.hpp"
@@ -81,92 +84,92 @@ void kaytettavissa(kuvero_sepa* f) {
 
 [[noreturn]] void jarjestys(const std::string& miksi) { throw Epaonnistui{KUVERO_WRONG_ORDER, 0, miksi, 0}; }
 
-bool tyhja(const std::optional<std::string>& s) { return !s || s->find_first_not_of(' ') == std::string::npos; }
+// A struct of the caller's version of kuvero.h. Its leading size says how much of it there
+// is: less than the first version is refused, and fields of a newer version than this
+// library's are taken only when unset, since a value this library cannot honour must not be
+// dropped in silence. A struct of more than 64 KiB is no version of it at all.
+template <class T>
+T rakenne(const T* p, const char* mika, std::size_t ensimmainenKoko) {
+    if (!p) throw VaaraArgumentti{std::string(mika) + " is NULL"};
+    const std::size_t koko = p->size;
+    if (koko < ensimmainenKoko || koko > (64u << 10))
+        throw VaaraArgumentti{std::string(mika) + ".size is " + std::to_string(koko) + ": set it to sizeof(kuvero_" +
+                              (std::is_same_v<T, kuvero_payment> ? "payment" : "debtor") + "), " +
+                              std::to_string(sizeof(T)) + " in this library"};
+    const auto* tavut = reinterpret_cast<const unsigned char*>(p);
+    for (std::size_t i = sizeof(T); i < koko; ++i)
+        if (tavut[i] != 0)
+            throw VaaraArgumentti{std::string(mika) + " sets a field of a newer kuvero.h (byte " + std::to_string(i) +
+                                  " of " + std::to_string(koko) + "), which this library (" +
+                                  std::to_string(sizeof(T)) + " bytes) cannot carry out"};
+    T t{};
+    std::memcpy(&t, p, std::min(koko, sizeof(T)));
+    return t;
+}
+// The first versions' sizes: they stay when fields are added.
+constexpr std::size_t kMaksajaAluksi = sizeof(kuvero_debtor);
+constexpr std::size_t kMaksuAluksi = sizeof(kuvero_payment);
 
-// A debtor as the writers take it; a field the form does not write must be empty.
-struct Maksaja {
-    std::string pvm, nimi, bkPtyId, iban, bic;
-};
-Maksaja maksaja(const kuvero_debtor* d, bool nimellinen) {
-    if (!d) throw VaaraArgumentti{"the debtor is NULL"};
-    Maksaja m{ansiksi(d->date, "debtor.date"), {}, ansiksi(d->bank_party_id, "debtor.bank_party_id"),
-              ansiksi(d->iban, "debtor.iban"), ansiksi(d->bic, "debtor.bic")};
-    const auto nimi = ansiksiTaiNull(d->name, "debtor.name");
-    if (nimellinen) {
-        if (!nimi) throw VaaraArgumentti{"debtor.name is NULL: a SEPA batch names the payer"};
-        m.nimi = *nimi;
-    } else if (!tyhja(nimi)) {
-        throw VaaraArgumentti{"debtor.name is not written in the domestic form: leave it NULL"};
-    }
+std::string teksti(const char* p, const char* mika) { return ansiksiTaiNull(p, mika).value_or(""); }
+
+// A fault the payment checks found, with the field: "payment.amount: a payment is at least 0,01".
+[[noreturn]] void hylatty(const char* mika, const SepaVika& v) {
+    throw VaaraArgumentti{std::string(mika) + "." + v.kentta + ": " + text::ansiToUtf8(v.syy)};
+}
+
+SepaMuoto muoto(const kuvero_sepa& f, bool sepa) {
+    return {sepa, f.asetukset.utf8 == "ok", f.asetukset.ainaBic == 1};
+}
+
+// A debtor as the writers take it, checked as every door checks it.
+SepaMaksaja maksaja(const kuvero_sepa& f, const kuvero_debtor* p, bool nimellinen) {
+    const kuvero_debtor d = rakenne(p, "debtor", kMaksajaAluksi);
+    SepaMaksaja m{ansiksi(d.date, "debtor.date"), teksti(d.name, "debtor.name"),
+                  ansiksi(d.bank_party_id, "debtor.bank_party_id"), ansiksi(d.iban, "debtor.iban"),
+                  ansiksi(d.bic, "debtor.bic")};
+    if (const auto v = tarkistaMaksaja(m, nimellinen, f.asetukset.utf8 == "ok")) hylatty("debtor", *v);
     return m;
 }
 
-struct Maksu {
-    double summa = 0;
-    std::string nimi, iban, bic;
-    std::optional<std::string> viite, viesti, vero, katu, kaupunki, maa, hetu;
-};
-Maksu maksu(const kuvero_payment* p, bool sepa) {
-    if (!p) throw VaaraArgumentti{"the payment is NULL"};
-    Maksu m;
-    if (!std::isfinite(p->amount)) throw VaaraArgumentti{"payment.amount is not a finite number"};
-    m.summa = p->amount;
-    m.nimi = ansiksi(p->name, "payment.name");
-    m.iban = ansiksi(p->iban, "payment.iban");
-    m.bic = ansiksiTaiNull(p->bic, "payment.bic").value_or("");
-    m.viite = ansiksiTaiNull(p->reference, "payment.reference");
-    m.viesti = ansiksiTaiNull(p->message, "payment.message");
-    m.vero = ansiksiTaiNull(p->tax_text, "payment.tax_text");
-    m.katu = ansiksiTaiNull(p->street, "payment.street");
-    m.kaupunki = ansiksiTaiNull(p->town, "payment.town");
-    m.maa = ansiksiTaiNull(p->country, "payment.country");
-    m.hetu = ansiksiTaiNull(p->personal_id, "payment.personal_id");
-    if (m.viite && m.viite->empty()) m.viite.reset();
-    if (m.viite && !tyhja(m.viesti))
-        throw VaaraArgumentti{"the payment carries a reference and a message: it carries one of them"};
-    if (m.vero && !m.viite) throw VaaraArgumentti{"payment.tax_text goes with a reference"};
-    if (sepa) {
-        if (m.vero) throw VaaraArgumentti{"payment.tax_text: a SEPA batch has no tax payments"};
-        if (m.hetu && m.hetu->empty()) m.hetu.reset();
-    } else {
-        for (const auto& [kentta, nimi] : {std::pair{&m.katu, "payment.street"}, std::pair{&m.kaupunki, "payment.town"},
-                                           std::pair{&m.maa, "payment.country"}, std::pair{&m.hetu, "payment.personal_id"}})
-            if (kentta->has_value() && !(*kentta)->empty())
-                throw VaaraArgumentti{std::string(nimi) + " is written in the SEPA batch only: leave it NULL"};
-    }
+SepaMaksu maksu(const kuvero_sepa& f, const kuvero_payment* p, bool sepa) {
+    const kuvero_payment q = rakenne(p, "payment", kMaksuAluksi);
+    SepaMaksu m;
+    m.summa = q.amount;
+    m.nimi = ansiksi(q.name, "payment.name");
+    m.iban = ansiksi(q.iban, "payment.iban");
+    m.bic = teksti(q.bic, "payment.bic");
+    m.viite = teksti(q.reference, "payment.reference");
+    m.viesti = teksti(q.message, "payment.message");
+    m.vero = teksti(q.tax_text, "payment.tax_text");
+    m.katu = teksti(q.street, "payment.street");
+    m.kaupunki = teksti(q.town, "payment.town");
+    m.maa = teksti(q.country, "payment.country");
+    m.hetu = teksti(q.personal_id, "payment.personal_id");
+    // The payee's bank is found under the file's settings, as the writer would find it.
+    const Voimassa v(f.asetukset);
+    if (const auto vika = tarkistaMaksu(m, muoto(f, sepa))) hylatty("payment", *vika);
     return m;
 }
 
-// The payee's BIC as the writer will hand it back: found only when the creditor-agent rule
-// names the bank (every payment, or an IBAN that does not begin with FI).
-std::string saajanBic(const kuvero_sepa& f, Maksu& m) {
-    if (f.asetukset.ainaBic == 1 || vb::UCase(vb::Left(m.iban, 2)) != "FI") {
-        const Voimassa v(f.asetukset);
-        sepa_BICtaiIBANista(m.bic, m.iban);
-    }
-    return m.bic;
-}
-
-void kotimainenViestiosa(OutputFile& o, const Maksu& m) {
-    if (m.vero) SEPA_Tilisiirto_KotimaanVeroViite(o, *m.viite, *m.vero);
-    else if (m.viite) SEPA_Tilisiirto_KotimaanViite(o, *m.viite);
-    else if (m.viesti) SEPA_Tilisiirto_KotimaanViesti(o, *m.viesti);
+void kotimainenViestiosa(OutputFile& o, const SepaMaksu& m) {
+    if (!m.vero.empty()) SEPA_Tilisiirto_KotimaanVeroViite(o, m.viite, m.vero);
+    else if (!m.viite.empty()) SEPA_Tilisiirto_KotimaanViite(o, m.viite);
+    else SEPA_Tilisiirto_KotimaanViesti(o, m.viesti);
 }
 
 // Records a payment of any form: the checks, the hand-back of the BIC, the step.
 template <class Kirjoita>
-int lisaaMaksu(kuvero_sepa* f, const kuvero_payment* p, char** bic, Lohko lohko, Kirjoita kirjoita) {
+kuvero_status lisaaMaksu(kuvero_sepa* f, const kuvero_payment* p, char** bic, Lohko lohko, Kirjoita kirjoita) {
     Omistettu palautus;
-    const int s = kutsu([&] {
+    const kuvero_status s = kutsu([&] {
         kaytettavissa(f);
         if (lohko != f->auki)
             jarjestys(lohko == Lohko::Ei       ? "a payment of its own cannot go inside a batch: end the batch first"
                       : lohko == Lohko::Sepa   ? "no SEPA batch is open: begin one first"
                                                : "no domestic batch is open: begin one first");
-        Maksu m = maksu(p, lohko == Lohko::Sepa);
+        SepaMaksu m = maksu(*f, p, lohko == Lohko::Sepa);
         if (f->tapahtumia >= kEnintaanTapahtumia)
             throw VaaraArgumentti{"at most 32767 payments go into one file"};
-        saajanBic(*f, m);
         if (bic) palautus.aseta(utf8Kopio(m.bic));
         f->vaiheet.push_back([m = std::move(m), kirjoita](OutputFile& o) mutable { kirjoita(o, m); });
         ++f->tapahtumia;
@@ -194,18 +197,28 @@ void tarkistaKansio(const std::string& polku) {
 
 extern "C" {
 
-int kuvero_SEPA_Tilisiirto_Aloita(const char* output_path, const char* initiator_name, const char* initiator_id,
-                                  const char* batch_booking, kuvero_sepa** out) {
+kuvero_status kuvero_SEPA_Tilisiirto_Aloita(const char* output_path, const char* initiator_name, const char* initiator_id,
+                                            const char* batch_booking, kuvero_sepa** out) {
     kuvero_sepa* uusi = nullptr;
-    const int s = kutsu([&] {
+    const kuvero_status s = kutsu([&] {
         vaadi(out, "the out-parameter");
         auto f = std::make_unique<kuvero_sepa>();
         f->polku = ansiksiTaiNull(output_path, "the output path").value_or("");
         if (output_path && f->polku.empty()) throw VaaraArgumentti{"the output path is empty"};
-        f->nimi = ansiksi(initiator_name, "the initiating party's name");
-        f->tunnus = ansiksi(initiator_id, "the initiating party's identifier");
-        f->eraKirjaus = ansiksi(batch_booking, "the batch-booking text");
         f->asetukset = Asetukset::nyt();
+        // The group header's texts, checked as the tool checks its debtor's name and identifier.
+        f->nimi = vb::Trim(ansiksi(initiator_name, "initiator_name"));
+        f->tunnus = vb::Trim(ansiksi(initiator_id, "initiator_id"));
+        const bool utf8 = f->asetukset.utf8 == "ok";
+        if (f->nimi.empty()) throw VaaraArgumentti{"initiator_name: the initiating party's name is empty"};
+        if (const auto v = sepaTekstinVika(f->nimi, 70, SepaTeksti::Vapaa, utf8))
+            throw VaaraArgumentti{"initiator_name: " + text::ansiToUtf8(*v)};
+        if (f->tunnus.empty()) throw VaaraArgumentti{"initiator_id: the initiating party's identifier is empty"};
+        if (const auto v = sepaTekstinVika(f->tunnus, 35, SepaTeksti::Tunnus, utf8))
+            throw VaaraArgumentti{"initiator_id: " + text::ansiToUtf8(*v)};
+        f->eraKirjaus = ansiksi(batch_booking, "batch_booking");
+        if (f->eraKirjaus != "true" && f->eraKirjaus != "false")
+            throw VaaraArgumentti{"batch_booking: the batch-booking text is true or false"};
         uusi = f.release();
     });
     if (out) *out = s == KUVERO_OK ? uusi : nullptr;
@@ -213,32 +226,32 @@ int kuvero_SEPA_Tilisiirto_Aloita(const char* output_path, const char* initiator
     return s;
 }
 
-int kuvero_SEPA_Tilisiirto_KotimaanMaksu(kuvero_sepa* file, const kuvero_debtor* debtor, const kuvero_payment* payment,
-                                         char** payee_bic) {
+kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu(kuvero_sepa* file, const kuvero_debtor* debtor, const kuvero_payment* payment,
+                                                   char** payee_bic) {
     // The debtor is checked first: a payment refused for its debtor records nothing.
-    std::optional<Maksaja> m;
-    const int s = kutsu([&] {
+    std::optional<SepaMaksaja> m;
+    const kuvero_status s = kutsu([&] {
         kaytettavissa(file);
-        m = maksaja(debtor, false);
+        m = maksaja(*file, debtor, false);
     });
     if (s != KUVERO_OK) {
         if (payee_bic) *payee_bic = nullptr;
         return s;
     }
-    return lisaaMaksu(file, payment, payee_bic, Lohko::Ei, [d = *m](OutputFile& o, Maksu& p) {
-        SEPA_Tilisiirto_KotimaanMaksuAloita(o, d.pvm, d.bkPtyId, d.iban, d.bic, p.summa, p.bic, p.nimi, p.iban);
+    return lisaaMaksu(file, payment, payee_bic, Lohko::Ei, [d = *m](OutputFile& o, SepaMaksu& p) {
+        SEPA_Tilisiirto_KotimaanMaksuAloita(o, d.pvm, d.tunnus, d.iban, d.bic, p.summa, p.bic, p.nimi, p.iban);
         kotimainenViestiosa(o, p);
         SEPA_Tilisiirto_KotimaanMaksuLopeta(o);
     });
 }
 
-int kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra(kuvero_sepa* file, const kuvero_debtor* debtor) {
+kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra(kuvero_sepa* file, const kuvero_debtor* debtor) {
     return kutsu([&] {
         kaytettavissa(file);
         if (file->auki != Lohko::Ei) jarjestys("a batch is open: end it before the next begins");
-        Maksaja d = maksaja(debtor, false);
+        SepaMaksaja d = maksaja(*file, debtor, false);
         file->vaiheet.push_back([d = std::move(d)](OutputFile& o) {
-            SEPA_Tilisiirto_KotimaanMaksuAloitaEra(o, d.pvm, d.bkPtyId, d.iban, d.bic);
+            SEPA_Tilisiirto_KotimaanMaksuAloitaEra(o, d.pvm, d.tunnus, d.iban, d.bic);
         });
         file->auki = Lohko::Kotimainen;
         file->lohkonMaksuja = 0;
@@ -246,15 +259,15 @@ int kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra(kuvero_sepa* file, const kuver
     });
 }
 
-int kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu(kuvero_sepa* file, const kuvero_payment* payment, char** payee_bic) {
-    return lisaaMaksu(file, payment, payee_bic, Lohko::Kotimainen, [](OutputFile& o, Maksu& p) {
+kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu(kuvero_sepa* file, const kuvero_payment* payment, char** payee_bic) {
+    return lisaaMaksu(file, payment, payee_bic, Lohko::Kotimainen, [](OutputFile& o, SepaMaksu& p) {
         SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu(o, p.summa, p.bic, p.nimi, p.iban);
         kotimainenViestiosa(o, p);
         SEPA_Tilisiirto_KotimaanMaksuLopetaYksiMaksu(o);
     });
 }
 
-int kuvero_SEPA_Tilisiirto_KotimaanMaksuLopetaEra(kuvero_sepa* file) {
+kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksuLopetaEra(kuvero_sepa* file) {
     return kutsu([&] {
         kaytettavissa(file);
         if (file->auki != Lohko::Kotimainen) jarjestys("no domestic batch is open");
@@ -264,14 +277,14 @@ int kuvero_SEPA_Tilisiirto_KotimaanMaksuLopetaEra(kuvero_sepa* file) {
     });
 }
 
-int kuvero_SEPA_Tilisiirto_SepaEraAloita(kuvero_sepa* file, const kuvero_debtor* debtor, int salary) {
+kuvero_status kuvero_SEPA_Tilisiirto_SepaEraAloita(kuvero_sepa* file, const kuvero_debtor* debtor, int salary) {
     return kutsu([&] {
         kaytettavissa(file);
         if (file->auki != Lohko::Ei) jarjestys("a batch is open: end it before the next begins");
-        Maksaja d = maksaja(debtor, true);
+        SepaMaksaja d = maksaja(*file, debtor, true);
         const bool palkka = salary != 0;
         file->vaiheet.push_back([d = std::move(d), palkka](OutputFile& o) {
-            SEPA_Tilisiirto_SepaEraAloita(o, d.pvm, d.nimi, d.bkPtyId, d.iban, d.bic,
+            SEPA_Tilisiirto_SepaEraAloita(o, d.pvm, d.nimi, d.tunnus, d.iban, d.bic,
                                           palkka ? std::optional<std::string_view>("SALA") : std::nullopt);
         });
         file->auki = Lohko::Sepa;
@@ -280,20 +293,19 @@ int kuvero_SEPA_Tilisiirto_SepaEraAloita(kuvero_sepa* file, const kuvero_debtor*
     });
 }
 
-int kuvero_SEPA_Tilisiirto_SepaMaksu(kuvero_sepa* file, const kuvero_payment* payment, char** payee_bic) {
-    return lisaaMaksu(file, payment, payee_bic, Lohko::Sepa, [](OutputFile& o, Maksu& p) {
+kuvero_status kuvero_SEPA_Tilisiirto_SepaMaksu(kuvero_sepa* file, const kuvero_payment* payment, char** payee_bic) {
+    return lisaaMaksu(file, payment, payee_bic, Lohko::Sepa, [](OutputFile& o, SepaMaksu& p) {
         SepaMaksunLisat lisat;
-        if (p.hetu) {
+        if (!p.hetu.empty()) {
             lisat.yksityishenkilo = "x";
-            lisat.henkilotunnus = *p.hetu;
+            lisat.henkilotunnus = p.hetu;
         }
-        if (p.viite) lisat.viite = *p.viite;
-        SEPA_Tilisiirto_SepaMaksu(o, p.viesti.value_or(""), p.summa, p.bic, p.nimi, p.katu.value_or(""),
-                                  p.kaupunki.value_or(""), p.maa.value_or(""), p.iban, lisat);
+        if (!p.viite.empty()) lisat.viite = p.viite;
+        SEPA_Tilisiirto_SepaMaksu(o, p.viesti, p.summa, p.bic, p.nimi, p.katu, p.kaupunki, p.maa, p.iban, lisat);
     });
 }
 
-int kuvero_SEPA_Tilisiirto_SepaEraLopeta(kuvero_sepa* file) {
+kuvero_status kuvero_SEPA_Tilisiirto_SepaEraLopeta(kuvero_sepa* file) {
     return kutsu([&] {
         kaytettavissa(file);
         if (file->auki != Lohko::Sepa) jarjestys("no SEPA batch is open");
@@ -303,10 +315,10 @@ int kuvero_SEPA_Tilisiirto_SepaEraLopeta(kuvero_sepa* file) {
     });
 }
 
-int kuvero_SEPA_Tilisiirto_Lopeta(kuvero_sepa* file, char** bytes, size_t* size) {
+kuvero_status kuvero_SEPA_Tilisiirto_Lopeta(kuvero_sepa* file, char** bytes, size_t* size) {
     Omistettu tavut;
     std::size_t koko = 0;
-    const int s = kutsu([&] {
+    const kuvero_status s = kutsu([&] {
         kaytettavissa(file);
         if (file->auki != Lohko::Ei) jarjestys("a batch is still open: end it first");
         if (file->tapahtumia == 0) jarjestys("the file holds no payment");

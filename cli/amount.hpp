@@ -1,9 +1,6 @@
 #pragma once
-// The tool's one amount reader. An amount is what a person types into a payment: digits,
-// at most one decimal mark ("," or ".") with at most two decimals, thousands grouped by
-// spaces. When both marks occur, the last one is the decimal mark and the others group
-// thousands, as the family's number reader takes them: "1.234,56" and "1,234.56" are both
-// 1234.56. Exponents, hexadecimal, signs and anything that rounds away are refused.
+// The tool's one amount reader is the library's (library/bank/sepa_validation.hpp): the tool
+// reads amounts as the payment checks read them.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -14,13 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/amount.hpp"
 #include "cli/kuvero_cli.hpp"
-#include "library/bank/accounts.hpp"
-#include "library/bank/bic.hpp"
-#include "library/bank/iban_countries.hpp"
 #include "library/bank/sepa_blocks.hpp"
-#include "library/codes/references.hpp"
+#include "library/bank/sepa_validation.hpp"
 #include "platform/files.hpp"
 #include "services/errors.hpp"
 #include "services/globals.hpp"
@@ -39,11 +35,6 @@ constexpr std::size_t kEnintaanMaksuja = 32767;
 
 const char* const kSarakkeet[] = {"name", "iban", "bic", "amount", "reference", "message",
                                   "street", "town", "country", "personal_id"};
-
-struct Maksu {
-    std::string nimi, iban, bic, viite, viesti, katu, kaupunki, maa, hetu;
-    double summa = 0;
-};
 
 // A failure of the input: exit 1 with its message.
 struct Virhe {
@@ -134,89 +125,11 @@ std::string utf8Tarkasti(std::string_view s, const std::string& missa) {
     return out;
 }
 
-// A text as it will stand in the file: no control characters, at most so many characters, and
-// in the plain form only what the OEM character set holds once accents are taken off.
-void tarkistaTeksti(const std::string& ansi, std::size_t enintaan, bool vapaateksti, bool utf8,
-                    const std::string& missa) {
-    for (unsigned char c : ansi)
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F && text::ansiToUnicode(c) < 0xA0))
-            throw Virhe{missa + "a control character cannot be written into the file"};
-    if (ansi.size() > enintaan)
-        throw Virhe{missa + std::to_string(ansi.size()) + " characters, at most " + std::to_string(enintaan) +
-                    " fit the file"};
-    if (vapaateksti && !utf8) {
-        for (unsigned char c : sepa_IlmanSkandeja(ansi))
-            if (c >= 0x80 && text::ansiToOemByte(c) == '?')
-                throw Virhe{missa + "the character " + text::ansiToUtf8(std::string(1, static_cast<char>(c))) +
-                            " has no place in the plain form (write the file without --legacy)"};
-    } else if (!vapaateksti) {
-        for (unsigned char c : ansi)
-            if (c >= 0x80) throw Virhe{missa + "an identifier is written in ASCII letters and digits"};
-    }
-}
-
-std::string ilmanValeja(std::string_view s) {
-    std::string out;
-    for (char c : s)
-        if (c != ' ') out += c;
-    return out;
-}
-
-std::string isoiksi(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
-// An IBAN as the file writes it: capitals without spaces, complete and checked.
-std::string tarkistaIban(const std::string& teksti, const std::string& missa) {
-    const std::string iban = isoiksi(ilmanValeja(teksti));
-    if (iban.empty()) throw Virhe{missa + "the IBAN is empty"};
-    const int pituus = fe_IBANinPituus(iban.substr(0, 2));
-    if (pituus == 0) throw Virhe{missa + "'" + teksti + "' is not an IBAN: no country " + iban.substr(0, 2) + " has IBANs"};
-    if (static_cast<int>(iban.size()) != pituus)
-        throw Virhe{missa + "'" + teksti + "' is not an IBAN: one of " + iban.substr(0, 2) + " has " +
-                    std::to_string(pituus) + " characters, this one " + std::to_string(iban.size())};
-    if (!fe_OnkoTaydellinenIBAN(iban)) {
-        const bool tili = iban.substr(0, 2) == "FI" && fe_TarkistaIBAN(iban);
-        throw Virhe{missa + "'" + teksti + "' is not a valid IBAN: " +
-                    (tili ? "the account number's check digit is wrong" : "its check digits are wrong")};
-    }
-    return iban;
-}
-
-std::string tarkistaBic(const std::string& teksti, const std::string& missa) {
-    const std::string bic = isoiksi(teksti);
-    if (!fe_OnkoBICMuoto(bic)) throw Virhe{missa + "'" + teksti + "' is not a BIC (8 or 11 letters and digits)"};
-    return bic;
-}
-
-// A reference as the file writes it: without spaces; a Finnish one of 4 to 20 digits with its
-// check digit, an RF one in capitals with its check digits and at most 25 characters.
-std::string tarkistaViite(const std::string& teksti, const std::string& missa) {
-    std::string v = isoiksi(ilmanValeja(teksti));
-    if (v.rfind("RF", 0) == 0) {
-        if (v.size() > 25) throw Virhe{missa + "'" + teksti + "': an RF reference has at most 25 characters"};
-        if (!std::all_of(v.begin(), v.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }) ||
-            !rf_OnkoRFviiteOK(v))
-            throw Virhe{missa + "'" + teksti + "' is not a valid RF reference"};
-        return v;
-    }
-    if (v.empty() || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        throw Virhe{missa + "'" + teksti + "' is not a reference: a Finnish reference has only digits"};
-    if (v.size() < 4 || v.size() > 20)
-        throw Virhe{missa + "'" + teksti + "' is not a reference: a Finnish reference has 4 to 20 digits"};
-    if (!fe_OnkoViiteOK(v)) throw Virhe{missa + "'" + teksti + "' is not a reference: its check digit is wrong"};
-    return v;
-}
-
-std::string tarkistaMaa(const std::string& teksti, const std::string& missa) {
-    const std::string maa = isoiksi(teksti);
-    if (!fe_OnkoISOMaakoodi(maa)) {
-        std::string vihje = maa == "EL" ? " (Greece is GR)" : maa == "UK" ? " (the United Kingdom is GB)" : "";
-        throw Virhe{missa + "'" + teksti + "' is not an ISO 3166 country code of two letters" + vihje};
-    }
-    return maa;
+// The name of an option that carries a field of the payer.
+std::string optio(const std::string& kentta) {
+    if (kentta == "bank_party_id") return "--debtor-id";
+    if (kentta == "date") return "--date";
+    return "--debtor-" + kentta;
 }
 
 std::string lueKaikki(std::istream& in, const std::string& nimi) {
@@ -230,7 +143,8 @@ std::string lueKaikki(std::istream& in, const std::string& nimi) {
     return data;
 }
 
-std::string lueTiedosto(const std::string& nimi, int inFd) {
+// nimi as the user gave it, for the messages; polku where it is.
+std::string lueTiedosto(const std::string& nimi, const fs::path& polku, int inFd) {
     if (nimi == "-") {
         std::string data;
         char buf[1 << 16];
@@ -245,7 +159,7 @@ std::string lueTiedosto(const std::string& nimi, int inFd) {
         return data;
     }
     std::error_code ec;
-    const fs::path p(nimi);
+    const fs::path& p = polku;
     if (fs::is_directory(p, ec)) throw Virhe{nimi + " is a folder, not a payments file"};
     std::ifstream in(p, std::ios::binary);
     if (!in) throw Virhe{"cannot read " + nimi + ": " + (fs::exists(p, ec) ? "no permission" : "no such file")};
@@ -284,10 +198,11 @@ const char* kOhje =
     "person). A field that begins with a double quote may hold semicolons; \"\" in it is one quote.\n\n"
     "Every value is checked before anything is written: IBANs of any country (length and check\n"
     "digits; Finnish ones also the account), BICs, ISO 3166 country codes, references (Finnish 4-20\n"
-    "digits with their check digit, or RF with at most 25 characters), amounts (digits, one decimal\n"
-    "mark \",\" or \".\" with at most two decimals, thousands grouped by spaces), names and streets of at\n"
-    "most 70 characters, towns 35, messages 140. A row gives a reference or a message, not both. The\n"
-    "first bad value is named with its line and column, exit status 1, and no file is written.\n\n"
+    "digits with their check digit, or RF with at most 25 characters), amounts (0,01 to 999 999 999,99:\n"
+    "digits, one decimal mark \",\" or \".\" with at most two decimals, thousands grouped by spaces),\n"
+    "names and streets of at most 70 characters, towns 35, messages 140. A row gives a reference or a\n"
+    "message, not both. The first bad value is named with its line and column, exit status 1, and no\n"
+    "file is written. The C library and the Python module refuse a payment for the same reasons.\n\n"
     "--form: single (one payment per block, the default), batch (a domestic batch) or sepa (a SEPA\n"
     "batch; --salary marks salaries). The date is d.m.yyyy. Texts are written in UTF-8 and every\n"
     "payment names the payee's bank (its BIC, from the bic column or found from a Finnish account);\n"
@@ -343,26 +258,34 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
     const bool utf8 = !legacy || o.count("--utf8");
     const bool aina = !legacy || o.count("--always-bic");
     const bool ansiTiedosto = encoding == "windows-1252" || encoding == "cp1252";
+    // Paths are relative to where the command was started: a routine's report may make the data
+    // folder current (the error log is written there) before the files are read and written.
+    const auto tasta = [](const std::string& p) {
+        std::error_code ec;
+        const fs::path a = p.empty() ? fs::path() : fs::absolute(p, ec);
+        return ec || a.empty() ? fs::path(p) : a;
+    };
+    const fs::path maksutPolku = tasta(positional[0]);
+    const fs::path target = o.count("-o") ? tasta(o["-o"]) : fs::path();
+    const std::string kansio = o.count("--counters") ? o["--counters"] : ".";
+    const fs::path kansioPolku = tasta(kansio);
 
-    std::vector<Maksu> maksut;
-    std::string nimi, bic, id, maksajanIban, pvm;
+    std::vector<SepaMaksu> maksut;
+    SepaMaksaja maksaja;
+    const SepaMuoto muoto{form == "sepa", utf8, aina};
     try {
-        // The debtor's options.
-        nimi = vb::Trim(utf8Tarkasti(o["--debtor-name"], "--debtor-name: "));
-        if (nimi.empty()) throw Virhe{"--debtor-name: the debtor's name is empty"};
-        tarkistaTeksti(nimi, 70, true, utf8, "--debtor-name: ");
-        maksajanIban = tarkistaIban(vb::Trim(o["--debtor-iban"]), "--debtor-iban: ");
-        const std::string b = vb::Trim(o["--debtor-bic"]);
-        if (b.empty()) throw Virhe{"--debtor-bic: the debtor's BIC is empty"};
-        bic = tarkistaBic(b, "--debtor-bic: ");
-        id = vb::Trim(utf8Tarkasti(o["--debtor-id"], "--debtor-id: "));
-        if (id.empty()) throw Virhe{"--debtor-id: the debtor's identifier is empty"};
-        tarkistaTeksti(id, 35, false, utf8, "--debtor-id: ");
-        pvm = vb::Trim(o["--date"]);
-        if (!vb::ReadDate(pvm)) throw Virhe{"--date: '" + pvm + "' is not a date d.m.yyyy"};
+        // The debtor's options: the payer of every block and the file's initiating party. The
+        // library's checks of a payer and of a payment are the ones every door applies.
+        maksaja.nimi = utf8Tarkasti(o["--debtor-name"], "--debtor-name: ");
+        maksaja.iban = utf8Tarkasti(o["--debtor-iban"], "--debtor-iban: ");
+        maksaja.bic = utf8Tarkasti(o["--debtor-bic"], "--debtor-bic: ");
+        maksaja.tunnus = utf8Tarkasti(o["--debtor-id"], "--debtor-id: ");
+        maksaja.pvm = utf8Tarkasti(o["--date"], "--date: ");
+        if (const auto v = tarkistaMaksaja(maksaja, true, utf8))
+            throw Virhe{optio(v->kentta) + ": " + text::ansiToUtf8(v->syy)};
 
         // The payments.
-        std::string data = lueTiedosto(positional[0], inFd);
+        std::string data = lueTiedosto(positional[0], maksutPolku, inFd);
         if (data.rfind("\xEF\xBB\xBF", 0) == 0) {
             if (ansiTiedosto) throw Virhe{positional[0] + " begins with a UTF-8 byte-order mark: it is no Windows-1252 file"};
             data.erase(0, 3);  // a byte-order mark
@@ -382,7 +305,8 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
                 throw Virhe{"line 1: unknown column '" + text::ansiToUtf8(s) +
                             "' (the columns are name, iban, bic, amount, reference, message, street, town, country, "
                             "personal_id)"};
-            if (!sarake.emplace(s, k).second) throw Virhe{"line 1: the column '" + s + "' is named twice"};
+            if (!sarake.emplace(s, k).second)
+                throw Virhe{"line 1: the column '" + text::ansiToUtf8(s) + "' is named twice"};
         }
         for (const char* r : {"name", "iban", "amount"})
             if (!sarake.count(r)) throw Virhe{std::string("line 1: the header names no column '") + r + "'"};
@@ -401,45 +325,19 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
                 if (!sarake.count(c)) return {};
                 return vb::Trim(teksti(k[sarake[c]], rivi + "column " + c + ": "));
             };
-            auto missa = [&](const char* c) { return rivi + "column " + c + ": "; };
-            Maksu m;
+            SepaMaksu m;
             m.nimi = get("name");
-            if (m.nimi.empty()) throw Virhe{missa("name") + "the payee's name is empty"};
-            tarkistaTeksti(m.nimi, 70, true, utf8, missa("name"));
-            m.iban = tarkistaIban(get("iban"), missa("iban"));
-            const std::string saajanBic = get("bic");
-            if (!saajanBic.empty()) m.bic = tarkistaBic(saajanBic, missa("bic"));
-            std::string syy;
-            const std::string summaTeksti = get("amount");
-            const auto sentit = lueSentit(summaTeksti, &syy);
-            if (!sentit) throw Virhe{missa("amount") + "'" + summaTeksti + "' is not an amount: " + syy};
-            if (*sentit <= 0) throw Virhe{missa("amount") + "a payment is more than 0,00"};
-            if (*sentit > 99999999999) throw Virhe{missa("amount") + "at most 999 999 999,99 goes into one payment"};
-            m.summa = static_cast<double>(*sentit) / 100;
-            const std::string viite = get("reference");
-            if (!viite.empty()) m.viite = tarkistaViite(viite, missa("reference"));
+            m.iban = get("iban");
+            m.bic = get("bic");
+            m.summaTekstina = get("amount");
+            m.viite = get("reference");
             m.viesti = get("message");
-            tarkistaTeksti(m.viesti, 140, true, utf8, missa("message"));
-            if (!m.viite.empty() && !m.viesti.empty())
-                throw Virhe{rivi + "columns reference and message: a payment carries a reference or a message, "
-                                   "not both"};
             m.katu = get("street");
-            tarkistaTeksti(m.katu, 70, true, utf8, missa("street"));
             m.kaupunki = get("town");
-            tarkistaTeksti(m.kaupunki, 35, true, utf8, missa("town"));
-            const std::string maa = get("country");
-            if (!maa.empty()) m.maa = tarkistaMaa(maa, missa("country"));
+            m.maa = get("country");
             m.hetu = get("personal_id");
-            tarkistaTeksti(m.hetu, 35, false, utf8, missa("personal_id"));
-            // The payee's bank: named always in the default form, for foreign accounts in the
-            // plain one; a bank that cannot be found stops the file.
-            if (m.bic.empty() && (aina || m.iban.substr(0, 2) != "FI")) {
-                m.bic = fe_BIC(m.iban, 0);
-                if (m.bic.empty())
-                    throw Virhe{missa("bic") + (m.iban.substr(0, 2) == "FI"
-                                                    ? "the bank of this Finnish account is not known: give its BIC"
-                                                    : "a foreign account needs its bank's BIC")};
-            }
+            if (const auto v = tarkistaMaksu(m, muoto))
+                throw Virhe{rivi + "column " + v->kentta + ": " + text::ansiToUtf8(v->syy)};
             maksut.push_back(std::move(m));
             if (maksut.size() > kEnintaanMaksuja)
                 throw Virhe{"line " + std::to_string(n + 1) + ": at most 32767 payments go into one file"};
@@ -449,7 +347,6 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
         return fail(err, v.viesti, kInvalid);
     }
 
-    const fs::path target = o.count("-o") ? fs::path(o["-o"]) : fs::path();
     {
         std::error_code ec;
         if (!target.empty() && fs::is_directory(target, ec))
@@ -461,13 +358,12 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
         if (!target.empty() && ::access(folder.c_str(), W_OK) != 0)
             return fail(err, "-o: the folder " + folder.string() + " cannot be written", kInvalid);
     }
-    const std::string kansio = o.count("--counters") ? o["--counters"] : ".";
     {
         std::error_code ec;
-        if (!fs::is_directory(fs::path(kansio), ec))
+        if (!fs::is_directory(kansioPolku, ec))
             return fail(err, "--counters: " + kansio + " is not a folder", kInvalid);
     }
-    g().gYrityksenHakemisto = platform::files::FromHost(fs::absolute(fs::path(kansio))) + "/";
+    g().gYrityksenHakemisto = platform::files::FromHost(kansioPolku) + "/";
     g().gJuurenPolku = g().gYrityksenHakemisto;
     g().gSepaUtf8 = utf8 ? "ok" : "";
     g().gSepaAinaBIC = aina ? 1 : 0;
@@ -489,12 +385,13 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
         SepaTunnusvaraus varaus(1, tunnuksia);
         platform::files::OutputFile f;
         f.openInMemory();
-        SEPA_Tilisiirto_Aloita(f, static_cast<std::int16_t>(maksut.size()), nimi, id, booking);
-        if (form == "batch") SEPA_Tilisiirto_KotimaanMaksuAloitaEra(f, pvm, id, maksajanIban, bic);
+        const SepaMaksaja& d = maksaja;
+        SEPA_Tilisiirto_Aloita(f, static_cast<std::int16_t>(maksut.size()), d.nimi, d.tunnus, booking);
+        if (form == "batch") SEPA_Tilisiirto_KotimaanMaksuAloitaEra(f, d.pvm, d.tunnus, d.iban, d.bic);
         if (form == "sepa")
-            SEPA_Tilisiirto_SepaEraAloita(f, pvm, nimi, id, maksajanIban, bic,
+            SEPA_Tilisiirto_SepaEraAloita(f, d.pvm, d.nimi, d.tunnus, d.iban, d.bic,
                                           o.count("--salary") ? std::optional<std::string_view>("SALA") : std::nullopt);
-        for (Maksu& m : maksut) {
+        for (SepaMaksu& m : maksut) {
             if (!raportit.empty()) break;
             if (form == "sepa") {
                 SepaMaksunLisat lisat;
@@ -503,7 +400,8 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
                 SEPA_Tilisiirto_SepaMaksu(f, m.viesti, m.summa, m.bic, m.nimi, m.katu, m.kaupunki, m.maa, m.iban, lisat);
                 continue;
             }
-            if (form == "single") SEPA_Tilisiirto_KotimaanMaksuAloita(f, pvm, id, maksajanIban, bic, m.summa, m.bic, m.nimi, m.iban);
+            if (form == "single")
+                SEPA_Tilisiirto_KotimaanMaksuAloita(f, d.pvm, d.tunnus, d.iban, d.bic, m.summa, m.bic, m.nimi, m.iban);
             else SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu(f, m.summa, m.bic, m.nimi, m.iban);
             if (!m.viite.empty()) SEPA_Tilisiirto_KotimaanViite(f, m.viite);
             else SEPA_Tilisiirto_KotimaanViesti(f, m.viesti);

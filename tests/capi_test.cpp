@@ -1,6 +1,7 @@
 // libkuvero.so through kuvero.h only, as another program calls it: every text in and out is
 // UTF-8, every outcome is a status, the error is the calling thread's own, and the
 // credit-transfer file comes out whole or not at all.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -719,10 +722,11 @@ TEST_F(CapiTest, TheTestCodesAndTheCodeListGoToTheDesktopsOpener) {
 // The credit-transfer file.
 
 kuvero_debtor maksaja(const char* nimi = nullptr) {
-    return {"30.8.2024", nimi, "0123456789", "FI21 1234 5600 0007 85", "NDEAFIHH"};
+    return {sizeof(kuvero_debtor), "30.8.2024", nimi, "0123456789", "FI21 1234 5600 0007 85", "NDEAFIHH"};
 }
 kuvero_payment maksu(double summa, const char* nimi, const char* iban) {
     kuvero_payment p{};
+    p.size = sizeof p;
     p.amount = summa;
     p.name = nimi;
     p.iban = iban;
@@ -942,7 +946,8 @@ TEST_F(CapiTest, AFileThatCannotBeSavedDrawsNothingAndOneThatCannotBeMadeSavesNo
     EXPECT_FALSE(fs::exists(root / "yritys" / "sepamsg.oma"));
     kuvero_sepa_free(f);
 
-    // Counters that cannot be drawn: no file, and the old one stays as it was.
+    // Counters that cannot be drawn: no file, and the old one stays as it was. The error names
+    // the counter file and its folder.
     const fs::path polku = root / "maksut.xml";
     std::ofstream(polku) << "vanha";
     ASSERT_EQ(kuvero_set_gYrityksenHakemisto((root / "ei-ole").c_str()), KUVERO_OK);
@@ -951,6 +956,8 @@ TEST_F(CapiTest, AFileThatCannotBeSavedDrawsNothingAndOneThatCannotBeMadeSavesNo
     EXPECT_EQ(kuvero_SEPA_Tilisiirto_Lopeta(f, &tavut, nullptr), KUVERO_FAILED);
     EXPECT_EQ(tavut, nullptr);
     EXPECT_NE(kuvero_error_number(), 0);
+    EXPECT_EQ(virhe().teksti, "the counter file sepamsg.oma in the folder " + (root / "ei-ole").string() +
+                                  " cannot be made: the folder does not exist");
     EXPECT_EQ(lue(polku), "vanha");
     kuvero_sepa_free(f);
 
@@ -1077,6 +1084,150 @@ TEST_F(CapiTest, TwoThreadsMakingFilesAtOnceNeverShareAnIdentifier) {
     EXPECT_EQ(kaikkiNumerot.size(), 70u);  // never the same number twice
     EXPECT_EQ(*kaikkiNumerot.rbegin() - *kaikkiNumerot.begin(), 69);  // and none lost
     EXPECT_EQ(viestit.size(), 20u);
+}
+
+// ---------------------------------------------------------------------------------------
+// The interface as a C library: statuses, versions, structs that grow, symbol versions.
+
+TEST(CapiInterface, EveryStatusHasItsOwnStaticText) {
+    std::set<std::string> tekstit;
+    for (int s = KUVERO_OK; s <= KUVERO_NEEDS_WINDOW; ++s) {
+        const char* t = kuvero_status_text(static_cast<kuvero_status>(s));
+        ASSERT_NE(t, nullptr) << s;
+        EXPECT_STRNE(t, "unknown status") << s;
+        EXPECT_EQ(t, kuvero_status_text(static_cast<kuvero_status>(s))) << "one static text per status";
+        tekstit.insert(t);
+    }
+    EXPECT_EQ(tekstit.size(), 9u) << "no two statuses read alike";
+    EXPECT_STREQ(kuvero_status_text(KUVERO_INVALID_ARGUMENT), "invalid argument");
+    EXPECT_STREQ(kuvero_status_text(static_cast<kuvero_status>(KUVERO_NEEDS_WINDOW + 1)), "unknown status");
+    EXPECT_STREQ(kuvero_status_text(static_cast<kuvero_status>(-1)), "unknown status");
+}
+
+TEST(CapiInterface, TheLoadedLibraryIsTheHeadersRelease) {
+    EXPECT_STREQ(kuvero_version(), KUVERO_VERSION);
+    EXPECT_EQ(kuvero_version_number(), KUVERO_VERSION_NUMBER);
+    EXPECT_EQ(KUVERO_VERSION_NUMBER, KUVERO_VERSION_MAJOR * 1000 + KUVERO_VERSION_MINOR);
+    EXPECT_EQ(std::string(KUVERO_VERSION), std::to_string(KUVERO_VERSION_MAJOR) + "." + std::to_string(KUVERO_VERSION_MINOR));
+}
+
+// The library file the test runs with, as the dynamic linker found it.
+std::string kirjastonPolku() {
+    Dl_info i{};
+    if (!dladdr(reinterpret_cast<void*>(&kuvero_free), &i) || !i.dli_fname) return {};
+    return i.dli_fname;
+}
+
+TEST(CapiInterface, SymbolsKeepTheVersionNodeTheyCameWith) {
+    void* h = dlopen(kirjastonPolku().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(h, nullptr) << kirjastonPolku();
+    const struct {
+        const char* nimi;
+        const char* solmu;
+    } symbolit[] = {
+        {"kuvero_free", "KUVERO_1"},
+        {"kuvero_fe_IBAN", "KUVERO_1"},
+        {"kuvero_SEPA_Tilisiirto_SepaMaksu", "KUVERO_1"},
+        {"kuvero_status_text", "KUVERO_1.1"},
+        {"kuvero_version", "KUVERO_1.1"},
+        {"kuvero_version_number", "KUVERO_1.1"},
+    };
+    for (const auto& s : symbolit) {
+        SCOPED_TRACE(s.nimi);
+        EXPECT_NE(dlvsym(h, s.nimi, s.solmu), nullptr);
+        // Never in another node: an old program asking for KUVERO_1 finds only the old symbols.
+        const char* muu = std::string(s.solmu) == "KUVERO_1" ? "KUVERO_1.1" : "KUVERO_1";
+        EXPECT_EQ(dlvsym(h, s.nimi, muu), nullptr);
+    }
+    dlclose(h);
+
+    // Every exported symbol has a node, and only the three new ones are in KUVERO_1.1; the
+    // library's C++ stays inside.
+    if (std::system("command -v objdump >/dev/null 2>&1") != 0) GTEST_SKIP() << "objdump is not installed";
+    std::string taulu;
+    if (FILE* p = ::popen(("objdump -T '" + kirjastonPolku() + "'").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) taulu.append(buf, n);
+        ASSERT_EQ(::pclose(p), 0);
+    }
+    std::map<std::string, std::set<std::string>> solmuissa;
+    std::istringstream rivit(taulu);
+    for (std::string rivi; std::getline(rivit, rivi);) {
+        std::istringstream sanat(rivi);
+        std::vector<std::string> s{std::istream_iterator<std::string>(sanat), std::istream_iterator<std::string>()};
+        if (s.size() < 2 || rivi.find(" .text") == std::string::npos) continue;
+        solmuissa[s[s.size() - 2]].insert(s.back());
+    }
+    EXPECT_EQ(solmuissa["KUVERO_1.1"], (std::set<std::string>{"kuvero_status_text", "kuvero_version", "kuvero_version_number"}));
+    EXPECT_GT(solmuissa["KUVERO_1"].size(), 90u);
+    for (const auto& [solmu, nimet] : solmuissa) {
+        EXPECT_TRUE(solmu == "KUVERO_1" || solmu == "KUVERO_1.1") << solmu << ": " << *nimet.begin();
+        for (const auto& n : nimet) EXPECT_EQ(n.rfind("kuvero_", 0), 0u) << n;
+    }
+}
+
+// A struct as a program built against some version of kuvero.h hands it over: this version's
+// fields, then one that a newer header would have.
+enum class Versio { IlmanKokoa, EnsimmaistaPienempi, Tama, UudempiTyhjin, UudempiAsetetuin, MikaanEi };
+template <class T>
+struct Uudempi {
+    T t;
+    uint64_t uusiKentta;
+};
+template <class T>
+Uudempi<T> versiona(const T& t, Versio v) {
+    Uudempi<T> u{t, v == Versio::UudempiAsetetuin ? 7u : 0u};
+    switch (v) {
+    case Versio::IlmanKokoa: u.t.size = 0; break;
+    case Versio::EnsimmaistaPienempi: u.t.size = sizeof(T) - sizeof(const char*); break;
+    case Versio::Tama: u.t.size = sizeof(T); break;
+    case Versio::UudempiTyhjin:
+    case Versio::UudempiAsetetuin: u.t.size = sizeof(Uudempi<T>); break;
+    case Versio::MikaanEi: u.t.size = size_t(1) << 40; break;
+    }
+    return u;
+}
+
+TEST_F(CapiTest, AStructIsReadAsFarAsItsSizeSays) {
+    kuvero_sepa* f = nullptr;
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_Aloita(nullptr, "Maksaja", "1", "true", &f), KUVERO_OK);
+    const kuvero_debtor d = maksaja();
+    const kuvero_payment p = maksu(1, "Saaja", "FI21 1234 5600 0007 85");
+    const struct {
+        const char* mika;
+        Versio versio;
+        bool otetaan;
+    } tapaukset[] = {
+        {"no size", Versio::IlmanKokoa, false},
+        {"smaller than the first version", Versio::EnsimmaistaPienempi, false},
+        {"this version", Versio::Tama, true},
+        {"a newer one with its new field unset", Versio::UudempiTyhjin, true},
+        {"a newer one that sets its new field", Versio::UudempiAsetetuin, false},
+        {"a size no struct has", Versio::MikaanEi, false},
+    };
+    size_t otettuja = 0;
+    for (const auto& t : tapaukset) {
+        SCOPED_TRACE(t.mika);
+        const kuvero_status odotus = t.otetaan ? KUVERO_OK : KUVERO_INVALID_ARGUMENT;
+        const auto maksu = versiona(p, t.versio);
+        EXPECT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksu(f, &d, &maksu.t, nullptr), odotus);
+        if (!t.otetaan) {
+            EXPECT_EQ(virhe().teksti.rfind("payment", 0), 0u) << virhe().teksti;
+        }
+        const auto maksaja = versiona(d, t.versio);
+        EXPECT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksu(f, &maksaja.t, &p, nullptr), odotus);
+        if (!t.otetaan) {
+            EXPECT_EQ(virhe().teksti.rfind("debtor", 0), 0u) << virhe().teksti;
+        }
+        otettuja += t.otetaan ? 2 : 0;
+    }
+    char* tavut = nullptr;
+    size_t koko = 0;
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_Lopeta(f, &tavut, &koko), KUVERO_OK);
+    const std::string sisalto(tavut, koko);
+    kuvero_free(tavut);
+    kuvero_sepa_free(f);
+    EXPECT_EQ(kaikki(sisalto, "<(CdtTrfTxInf)>").size(), otettuja) << "a refused struct records nothing";
 }
 
 TEST(CapiMemory, TextsChangeOwnerWithThePointer) {

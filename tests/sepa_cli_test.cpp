@@ -89,13 +89,13 @@ TEST_F(SepaCli, EveryBadRowOrOptionStopsTheFile) {
         {{}, "B;FI9108000000000010;;5;;\r\n", "line 3, column bic: the bank of this Finnish account is not known"},
         {{}, "B;FI2112345600000785;AB&<CD;5;;\r\n", "line 3, column bic: 'AB&<CD' is not a BIC"},
         // Amounts.
-        {{}, "B;FI2112345600000785;;0,004;;\r\n", "line 3, column amount: '0,004' is not an amount"},
+        {{}, "B;FI2112345600000785;;0,004;;\r\n", "line 3, column amount: an amount has at most two decimals"},
         {{}, "B;FI2112345600000785;;1e-3;;\r\n", "column amount: '1e-3' is not an amount"},
-        {{}, "B;FI2112345600000785;;12,345;;\r\n", "column amount: '12,345' is not an amount"},
+        {{}, "B;FI2112345600000785;;12,345;;\r\n", "column amount: an amount has at most two decimals"},
         {{}, "B;FI2112345600000785;;0x10;;\r\n", "column amount: '0x10' is not an amount"},
         {{}, "B;FI2112345600000785;;1e2;;\r\n", "column amount: '1e2' is not an amount"},
-        {{}, "B;FI2112345600000785;;0,00;;\r\n", "column amount: a payment is more than 0,00"},
-        {{}, "B;FI2112345600000785;;-5;;\r\n", "column amount: '-5' is not an amount"},
+        {{}, "B;FI2112345600000785;;0,00;;\r\n", "column amount: a payment is at least 0,01"},
+        {{}, "B;FI2112345600000785;;-5;;\r\n", "column amount: a payment is at least 0,01"},
         {{}, "B;FI2112345600000785;;1000000000;;\r\n", "column amount: at most 999 999 999,99"},
         // Texts and their lengths.
         {{}, "  ;FI2112345600000785;;5;;\r\n", "line 3, column name: the payee's name is empty"},
@@ -112,7 +112,7 @@ TEST_F(SepaCli, EveryBadRowOrOptionStopsTheFile) {
         {{}, "B;FI2112345600000785;;5;RF34 1234 562;\r\n", "'RF34 1234 562' is not a valid RF reference"},
         {{}, "B;FI2112345600000785;;5;RF71 1234 5678 9012 3456 7890 1234 5678 9012 3;\r\n",
          "an RF reference has at most 25 characters"},
-        {{}, "B;FI2112345600000785;;5;1234561;Lasku\r\n", "columns reference and message: a payment carries"},
+        {{}, "B;FI2112345600000785;;5;1234561;Lasku\r\n", "column message: a payment carries a reference or a message, not both"},
         // The file's shape.
         {{}, "B;FI2112345600000785;5\r\n", "line 3: 3 fields, the header has 6"},
         {{}, "\"B;FI2112345600000785;;5;;\r\n", "line 3, field 1: a quoted field is not closed"},
@@ -183,6 +183,9 @@ TEST_F(SepaCli, CountersThatCannotBeDrawnWriteNoFile) {
     r = run(args({}, (root / "maksut.csv").string(), out.string()));
     EXPECT_EQ(r.status, cli::kInvalid);
     EXPECT_NE(r.err.find("no file was written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the counter file sepamsg.oma in the folder " + (root / "laskurit").string() + ": "),
+              std::string::npos)
+        << r.err;
     EXPECT_FALSE(fs::exists(out));
     // To standard output neither: not one byte of a file without identifiers.
     auto a = args({}, (root / "maksut.csv").string(), out.string());

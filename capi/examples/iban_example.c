@@ -9,9 +9,9 @@
 #include <kuvero.h>
 
 /* What went wrong in the last call of this thread. */
-static int fail(const char* routine, int status) {
+static int fail(const char* routine, kuvero_status status) {
     char* text = kuvero_error_text();
-    fprintf(stderr, "%s: status %d, error %d: %s\n", routine, status, (int)kuvero_error_number(),
+    fprintf(stderr, "%s: %s, error %d: %s\n", routine, kuvero_status_text(status), (int)kuvero_error_number(),
             text ? text : "");
     kuvero_free(text);
     return 2;
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     int valid = 0;
-    int status = kuvero_fe_TarkistaTili(argv[1], &valid);
+    kuvero_status status = kuvero_fe_TarkistaTili(argv[1], &valid);
     if (status != KUVERO_OK) return fail("fe_TarkistaTili", status);
     if (!valid) {
         printf("%s is not a valid Finnish account number\n", argv[1]);

@@ -62,11 +62,27 @@ std::unique_ptr<db::Database> avaaTaiLuo(const std::string& polku) {
     }
 }
 
+// A failure of a counter names its file and folder: the database engine's "unable to open
+// database file" says neither, nor that the folder is missing.
+[[noreturn]] void laskuriEpaonnistui(const Laskuri& l) {
+    const VbError e = toVbError(std::current_exception());
+    const std::size_t erotin = l.polku.find_last_of("\\/");
+    const std::string kansio = erotin == std::string::npos ? std::string() : l.polku.substr(0, erotin + 1);
+    const std::string nimi = l.polku.substr(erotin == std::string::npos ? 0 : erotin + 1);
+    // The folder as it was set, without the separator the path was joined with.
+    const std::string naytto =
+        kansio.size() > 1 && kansio[kansio.size() - 2] != ':' ? kansio.substr(0, kansio.size() - 1) : kansio;
+    std::string kuvaus = "the counter file " + nimi + " in the folder " + (naytto.empty() ? "." : naytto);
+    if (!kansio.empty() && !pf::files::IsDirectory(kansio)) kuvaus += " cannot be made: the folder does not exist";
+    else kuvaus += ": " + e.description();
+    raise(e.number(), kuvaus);
+}
+
 // Draws the next n numbers of a counter file and returns the first. The table test, the
 // largest number and the new rows are all inside one immediate transaction, so programs
 // drawing at once, even on a brand-new file, never get the same number or a missing table,
 // and the numbers are on disk before anyone uses them. Every number is its own row.
-std::int64_t nosta(const Laskuri& l, std::int64_t n = 1) {
+std::int64_t nosta(const Laskuri& l, std::int64_t n = 1) try {
     std::unique_ptr<db::Database> d = avaaTaiLuo(l.polku);
     d->beginImmediate();
     try {
@@ -92,6 +108,8 @@ std::int64_t nosta(const Laskuri& l, std::int64_t n = 1) {
         d->rollback();
         throw;
     }
+} catch (...) {
+    laskuriEpaonnistui(l);
 }
 
 // Numbers drawn ahead for the writers of one file.

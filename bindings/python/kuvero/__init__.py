@@ -14,14 +14,15 @@ One module per subject, with the same small verbs throughout (is_valid, check, f
     kuvero.sepa       the ISO 20022 credit-transfer file
 
 Texts are str. A call that does not succeed raises KuveroError (InvalidInput, also a
-ValueError, for input that is refused or not valid), with the family's error number and
+ValueError, for input that is refused or not valid; InvalidPayment, an InvalidInput, for a
+payment of the credit-transfer file, naming its field), with the family's error number and
 text. The functions below set the per-process state the routines read; every thread sees it.
 Calls from many threads are safe: the library runs them one at a time.
 """
 import datetime as _datetime
 
 from . import _c
-from ._c import InvalidInput, KuveroError
+from ._c import InvalidInput, InvalidPayment, KuveroError
 
 YES, NO, OK, CANCEL = 6, 7, 1, 2
 
@@ -129,7 +130,7 @@ def reset():
 
 from . import account, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus  # noqa: E402
 
-__all__ = ["KuveroError", "InvalidInput", "YES", "NO", "OK", "CANCEL", "set_program", "set_company_folder",
-           "set_data_folder", "set_sepa_utf8", "set_always_bic", "set_new_century_signs", "set_currency",
-           "set_clock", "set_question_handler", "set_input_handler", "reset", "account", "bankday", "barcode",
-           "calc", "hetu", "iban", "reference", "rf", "sepa", "ytunnus"]
+__all__ = ["KuveroError", "InvalidInput", "InvalidPayment", "YES", "NO", "OK", "CANCEL", "set_program",
+           "set_company_folder", "set_data_folder", "set_sepa_utf8", "set_always_bic", "set_new_century_signs",
+           "set_currency", "set_clock", "set_question_handler", "set_input_handler", "reset", "account", "bankday",
+           "barcode", "calc", "hetu", "iban", "reference", "rf", "sepa", "ytunnus"]

@@ -4,6 +4,7 @@ Every call hands its texts over as UTF-8 and takes the result's memory back at o
 other than KUVERO_OK becomes an exception that carries the family's error number and text."""
 import ctypes
 import os
+import re
 
 from . import _kirjasto
 
@@ -36,6 +37,20 @@ class InvalidInput(KuveroError, ValueError):
     """Input the library refuses, or input the routine answers as not valid."""
 
 
+class InvalidPayment(InvalidInput):
+    """A payment or payer that the credit-transfer file refuses, as every door to it does:
+    record is "payment" or "debtor", field the attribute that is wrong ("amount", "iban", ...)
+    and reason why, in the words the kuvero tool uses too."""
+
+    def __init__(self, status, number, text, site, record, field, reason):
+        super().__init__(status, number, text, site)
+        self.record, self.field, self.reason = record, field, reason
+
+
+# The library names a refused field of a payment or payer first: "payment.amount: reason".
+_FIELD = re.compile(r"(payment|debtor)\.(\w+): (.*)", re.S)
+
+
 def _library_path():
     if _kirjasto.SUHTEELLINEN:
         return os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), _kirjasto.POLKU))
@@ -54,13 +69,22 @@ QUESTION_FN = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_char_p, c
 INPUT_FN = ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p)
 
 
-class Debtor(ctypes.Structure):
-    _fields_ = [("date", _T), ("name", _T), ("bank_party_id", _T), ("iban", _T), ("bic", _T)]
+class _Sized(ctypes.Structure):
+    """A struct that begins with its own size, which the library reads to know its version."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(ctypes.sizeof(self), *args, **kwargs)
 
 
-class Payment(ctypes.Structure):
-    _fields_ = [("amount", _d), ("name", _T), ("iban", _T), ("bic", _T), ("reference", _T), ("message", _T),
-                ("tax_text", _T), ("street", _T), ("town", _T), ("country", _T), ("personal_id", _T)]
+class Debtor(_Sized):
+    _fields_ = [("size", ctypes.c_size_t), ("date", _T), ("name", _T), ("bank_party_id", _T), ("iban", _T),
+                ("bic", _T)]
+
+
+class Payment(_Sized):
+    _fields_ = [("size", ctypes.c_size_t), ("amount", _d), ("name", _T), ("iban", _T), ("bic", _T),
+                ("reference", _T), ("message", _T), ("tax_text", _T), ("street", _T), ("town", _T), ("country", _T),
+                ("personal_id", _T)]
 
 
 _PROTOTYPES = {
@@ -173,8 +197,12 @@ def raise_for(status, result=None):
     number = lib.kuvero_error_number()
     text = take(ctypes.c_void_p(lib.kuvero_error_text())) or ""
     site = lib.kuvero_error_site()
-    cls = InvalidInput if status == INVALID_ARGUMENT else KuveroError
-    raise cls(status, number, text, site, result)
+    if status == INVALID_ARGUMENT:
+        field = _FIELD.fullmatch(text)
+        if field:
+            raise InvalidPayment(status, number, text, site, *field.groups())
+        raise InvalidInput(status, number, text, site, result)
+    raise KuveroError(status, number, text, site, result)
 
 
 def text(function, *args):

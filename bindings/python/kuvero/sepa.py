@@ -10,17 +10,21 @@
 ...         batch.add(sepa.Payment(100, 'Verohallinto', 'FI21 1234 5600 0007 85', reference='1234561'))
 ...     data = f.finish()                                     # doctest: +SKIP
 
-The payments are checked as they are added; the file is made by finish(): every identifier it
-needs is drawn from the company's counters at once (kuvero.set_company_folder), and a file is
-written only whole. The settings that shape it (kuvero.set_sepa_utf8, set_always_bic,
+The payments are checked as they are added, by the same checks as the kuvero tool's rows: one
+that the bank's schema or a bank would refuse raises InvalidPayment (a ValueError), which names
+the field and the reason. The file is made by finish(): every identifier it needs is drawn from
+the company's counters at once (kuvero.set_company_folder), and a file is written only whole. The settings that shape it (kuvero.set_sepa_utf8, set_always_bic,
 set_program, set_company_folder) are taken when the CreditTransfer is made.
 """
 import ctypes
 import dataclasses
+import decimal
+import numbers
 import os
 from typing import Optional
 
 from . import _c
+from ._c import InvalidPayment
 
 
 @dataclasses.dataclass
@@ -56,8 +60,15 @@ def _debtor(d):
                      _c.utf8(d.bic, "the payer's BIC"))
 
 
+def _amount(value):
+    # A number of any kind; the library checks its range and its cents.
+    if isinstance(value, bool) or not isinstance(value, (numbers.Real, decimal.Decimal)):
+        raise TypeError(f"the amount is a number (int, float or Decimal), not {type(value).__name__}")
+    return float(value)
+
+
 def _payment(p):
-    return _c.Payment(float(p.amount), *(_c.utf8(getattr(p, f), f) for f in (
+    return _c.Payment(_amount(p.amount), *(_c.utf8(getattr(p, f), f) for f in (
         "name", "iban", "bic", "reference", "message", "tax_text", "street", "town", "country", "personal_id")))
 
 

@@ -280,8 +280,10 @@ class CreditTransferFile(Fresh):
             with f.sepa_batch(payer, salary=True) as batch:
                 batch.add(sepa.Payment(2500, "Työntekijä", "FI13 5000 1520 0000 81", town="Oulu",
                                        personal_id="010101A900R", message="Palkka"))
-            with self.assertRaises(kuvero.InvalidInput):
+            with self.assertRaises(kuvero.InvalidInput) as e:
                 f.payment(self.payer, sepa.Payment(1, "X", "FI21 1234 5600 0007 85", reference="1234561", message="y"))
+            self.assertIsInstance(e.exception, sepa.InvalidPayment)
+            self.assertEqual((e.exception.record, e.exception.field), ("payment", "message"))
             data = f.finish()
         with open(path, "rb") as written:
             self.assertEqual(written.read(), data)
@@ -307,6 +309,17 @@ class CreditTransferFile(Fresh):
             with sepa.CreditTransfer(initiator="Y", initiator_id="1") as empty:
                 empty.finish()
         self.assertEqual(e.exception.status, 6)
+
+    def test_a_company_folder_that_is_not_there_is_named(self):
+        missing = os.path.join(self.folder, "ei-ole")
+        kuvero.set_company_folder(missing)
+        with sepa.CreditTransfer(initiator="Y", initiator_id="1") as f:
+            f.payment(self.payer, sepa.Payment(1, "Saaja", "FI21 1234 5600 0007 85"))
+            with self.assertRaises(kuvero.KuveroError) as e:
+                f.finish()
+        self.assertEqual(e.exception.text,
+                         f"the counter file sepamsg.oma in the folder {missing} cannot be made: the folder does not exist")
+        self.assertIn(missing, str(e.exception))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     char* reason = NULL;
-    int status = kuvero_SEPA_PankkipaivattomyydenSyy(argv[1], &reason);
+    kuvero_status status = kuvero_SEPA_PankkipaivattomyydenSyy(argv[1], &reason);
     if (status != KUVERO_OK) {
         char* text = kuvero_error_text();
         fprintf(stderr, "%s: %s\n", argv[1], text ? text : "");
