@@ -215,4 +215,33 @@ TEST_F(QtServices, ASignalDuringABreakEndsTheBreakAndThenTheVisit) {
     EXPECT_EQ(rs->field("Päättyi"_a), "2024-08-27 15:00:00") << "the visit after the break ended with the program";
 }
 
+// Nobody may be at the screen when the session ends: a question open at the signal is answered
+// as Esc answers it (the safe answer), and the program then closes.
+TEST_F(QtServices, AQuestionOpenAtTheSignalIsAnsweredAsEscAndTheProgramCloses) {
+    MainPalvelut({"QL", "", ""});
+    pf::CloseOnSignals closing;
+    // As in the program: the question is asked from the main loop, which ends with the program.
+    int answer = 0;
+    bool signalled = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(50, [&] {
+            signalled = QApplication::activeModalWidget() != nullptr;
+            if (signalled) std::raise(SIGTERM);
+        });
+        answer = pf::MsgBox("Jatketaanko?", pf::mb::YesNo | pf::mb::DefaultButton2, "Kysymys");
+    });
+    bool timedOut = false;
+    QTimer::singleShot(10000, [&] {  // a fault fails rather than hangs
+        timedOut = true;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(-1);
+        QCoreApplication::exit(1);
+    });
+    QApplication::exec();
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(answer, pf::mb::No);
+    EXPECT_TRUE(pf::Runtime::get().ended());
+    EXPECT_FALSE(frmKuveroPalvelut().loaded());
+}
+
 }  // namespace kr::test

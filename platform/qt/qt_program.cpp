@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QWidget>
@@ -124,10 +125,17 @@ void CloseOnSignals::closeAsAsked() {
     while (QWidget* popup = QApplication::activePopupWidget())
         if (!popup->close()) break;
     // A window shown modally closes first, as its user would have to close it before reaching
-    // the others; its caller then goes on. A question or a file dialog waits for its answer.
+    // the others; its caller then goes on. A question, an input box or a file dialog open when
+    // the signal came is answered as its Esc key answers it (the box's cancel or safe answer):
+    // nobody may be there to answer it, and the program must not wait for ever. A question that
+    // the close itself asks (unsaved changes) waits for its user; another signal answers it so.
     if (QWidget* modal = QApplication::activeModalWidget()) {
         Form* f = rt.modalForm();
-        if (f && windowOf(*f) == modal && !f->unload()) return giveUp();
+        if (f && windowOf(*f) == modal) {
+            if (!f->unload()) return giveUp();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        }
         closeLater_.start();
         return;
     }

@@ -20,11 +20,13 @@ bool DisplayAvailable();
 void UseHostLocale();
 
 // While alive, SIGTERM and SIGHUP (logout, shutdown, kill) close the program as its user would:
-// a window shown modally closes first and its caller goes on, a question waits for its answer,
-// and then the loaded windows unload newest first through their own close queries, so whatever
-// the program does when its user closes it (an end stamp, a question about unsaved changes)
-// happens here too. A window that keeps itself open keeps the program running; once every
-// window is gone the program ends. Needs the application object and an event loop.
+// a window shown modally closes first and its caller goes on; a question, input box or file
+// dialog already open when the signal comes is answered as its Esc key answers it, since nobody
+// may be there to answer; then the loaded windows unload newest first through their own close
+// queries, so whatever the program does when its user closes it (an end stamp, a question about
+// unsaved changes) happens here too. A question the close itself asks waits for its user (another
+// signal answers it with Esc). A window that keeps itself open keeps the program running; once
+// every window is gone the program ends. Needs the application object and an event loop.
 class CloseOnSignals {
 public:
     CloseOnSignals();
