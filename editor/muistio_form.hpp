@@ -1,6 +1,8 @@
 #pragma once
 // The editor window: one document per window, with its search bar, status line and the
 // message labels through which windows drive each other.
+// editor/ is a program: it includes editor/, library/, services/, platform/ and text/, never Qt
+// (its windows are drawn by the backend its main picks) nor the other programs.
 #include <cstdint>
 #include <memory>
 #include <string>

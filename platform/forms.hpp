@@ -3,6 +3,8 @@
 // properties and events the system uses, and the program's list of loaded windows.
 // A backend (headless or Qt) renders the model; the model is the source of truth for every
 // property except the text of a multi-line text box, which lives once, in its text store.
+// platform/ includes platform/ and text/ only, never services/, library/ or a program; of
+// the whole system only platform/qt/ and apps/ include Qt.
 #include <cstdint>
 #include <functional>
 #include <map>

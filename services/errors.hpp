@@ -1,6 +1,8 @@
 #pragma once
 // Error reporting: every trapped run-time error goes to se_Pulma, which shows the problem
 // dialog and appends the report to the error log "virhelog.txt" in the data folder.
+// services/ includes services/, platform/ and text/; never library/, a program (editor/,
+// services_window/, startup/, cli/, capi/) or Qt.
 #include <cstdint>
 #include <functional>
 #include <optional>

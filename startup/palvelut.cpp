@@ -4,11 +4,11 @@
 #include "library/aids/work_time.hpp"
 #include "platform/services.hpp"
 #include "services/globals.hpp"
-#include "services/palvelut_form.hpp"
 #include "services/paths.hpp"
 #include "services/startup_checks.hpp"
 #include "services/time_stamp.hpp"
 #include "services/user_drive.hpp"
+#include "services_window/palvelut_form.hpp"
 #include "startup/aloitus.hpp"
 
 namespace kr {

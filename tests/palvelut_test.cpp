@@ -18,11 +18,11 @@
 #include "platform/shell.hpp"
 #include "services/errors.hpp"
 #include "services/form_defaults.hpp"
-#include "services/palvelut_form.hpp"
 #include "services/placement.hpp"
 #include "services/startup_checks.hpp"
 #include "services/user_drive.hpp"
 #include "services/web.hpp"
+#include "services_window/palvelut_form.hpp"
 #include "startup/palvelut.hpp"
 #include "text/vb.hpp"
 

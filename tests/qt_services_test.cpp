@@ -19,9 +19,9 @@
 #include "platform/qt/qt_program.hpp"
 #include "platform/send_keys.hpp"
 #include "qt_fixture.hpp"
-#include "services/palvelut_form.hpp"
 #include "services/time_stamp.hpp"
 #include "services/user_drive.hpp"
+#include "services_window/palvelut_form.hpp"
 #include "startup/palvelut.hpp"
 #include "text/ansi.hpp"
 

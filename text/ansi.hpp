@@ -1,6 +1,7 @@
 #pragma once
 // ANSI text: Windows-1252 bytes in std::string, one byte per character. Conversions happen
 // only at the edges (widgets, UTF-8 output, the OEM code page).
+// text/ is the lowest layer: it includes text/ and the standard library, nothing else.
 #include <string>
 #include <string_view>
 

@@ -3,6 +3,8 @@
 // and keys to send, read from "suosikit.oma" (the company's own file first, else the common
 // one in the data folder). The window provides the top-level menu mnuSuosikit and the menu-item
 // array mnuSuosikki, whose element 0 is a template that stays hidden.
+// library/ includes library/, services/, platform/ and text/; never a program (editor/,
+// services_window/, startup/, cli/, capi/) or Qt.
 #include <cstdint>
 #include <string>
 

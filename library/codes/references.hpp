@@ -7,6 +7,9 @@
 // result) and never raises. The check and conversion routines run in loops over whole
 // registers: they allocate nothing beyond what their result needs.
 //
+// library/ includes library/, services/, platform/ and text/; never a program (editor/,
+// services_window/, startup/, cli/, capi/) or Qt.
+//
 // A routine taking std::string& hands the reference back without its spaces.
 #include <string>
 #include <string_view>

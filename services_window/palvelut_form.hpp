@@ -2,6 +2,8 @@
 // The family's services window: a small main window of the family (its program code and
 // company given at start) whose menus open the family's service dialogs and run their
 // routines, with the favourites menu of a main window.
+// services_window/ is a program: it includes services_window/, library/, services/, platform/
+// and text/, never Qt nor the other programs (startup/ brings it and the editor together).
 #include "platform/forms.hpp"
 #include "platform/services.hpp"
 

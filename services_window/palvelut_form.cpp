@@ -1,4 +1,4 @@
-#include "services/palvelut_form.hpp"
+#include "services_window/palvelut_form.hpp"
 
 #include "library/aids/favourites.hpp"
 #include "library/aids/work_time.hpp"
