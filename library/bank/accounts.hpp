@@ -1,5 +1,7 @@
 #pragma once
 // Finnish bank account numbers and the IBAN built from them.
+// library/ includes library/, services/, platform/ and text/; never a program (editor/,
+// services_window/, startup/, cli/, capi/) or Qt.
 //
 // Plain form: 6-digit bank prefix, "-", the rest (123456-785). Machine form: 14 digits with
 // zeros inserted after the prefix, or for bank groups 4 and 5 after the seventh digit
