@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "cli/amount.hpp"
+#include "cli/input_text.hpp"
 #include "library/bank/accounts.hpp"
 #include "library/bank/bic.hpp"
 #include "library/bank/countries.hpp"
@@ -30,7 +32,29 @@
 #include "text/error.hpp"
 #include "text/vb.hpp"
 
+#ifndef KUVERO_RELEASE
+#error "KUVERO_RELEASE is the project's version, from the build"
+#endif
+
 namespace kr::cli {
+
+// kuvero sepa (sepa_command.cpp): the command, and what it does with which options, broken to
+// lines after a prefix of indent columns.
+int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, std::FILE* out, std::FILE* err);
+std::string sepaTiivistelma(std::size_t indent);
+
+namespace {
+
+// The reason of the first write to the output that failed (errno), for the closing message:
+// stdio keeps only that a write failed, and a later flush with nothing left to write succeeds.
+int gKirjoitusvirhe = 0;
+
+}  // namespace
+
+void tulosta(std::FILE* out, std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size() && gKirjoitusvirhe == 0) gKirjoitusvirhe = errno;
+}
+
 namespace {
 
 // Dialogs take their default answers (no terminal is asked). A message box a routine shows
@@ -114,6 +138,11 @@ struct Command {
     std::function<std::string(Inputs&, const Options&)> run;
     // For a message command: the answer when the routine reported its input as unusable.
     const char* unusable = "invalid input";
+    // The exit rule in the command's words, where its kind's general one would mislead.
+    const char* exitRule = nullptr;
+    // Why a result the routine returned is its sign of a failure (the result stays, as the
+    // routine gives it, and the input counts as invalid); nullptr for an ordinary result.
+    const char* (*failure)(const std::string& result) = nullptr;
 };
 
 std::string bool_(bool b) { return b ? "true" : "false"; }
@@ -201,8 +230,12 @@ const std::vector<Command>& commands() {
          }},
         {"ref checkdigit", "ref checkdigit BASE", "The check digit of a Finnish reference number base.", {}, {}, 1,
          Kind::Produce, [](Inputs& i, const Options&) { return fe_ViitteenTarkiste(i[0]); }},
-        {"ref check", "ref check REFERENCE", "true when the Finnish reference number is valid.", {}, {}, 1, Kind::Check,
-         [](Inputs& i, const Options&) { return bool_(fe_OnkoViiteOK(i[0])); }},
+        {"ref check", "ref check REFERENCE",
+         "true when the Finnish reference number is valid. It may be written in groups, as ref group prints it "
+         "(12 34561): the spaces are removed before the check.",
+         {}, {}, 1, Kind::Check,
+         // The routine judges a text with spaces as it stands; people copy references grouped.
+         [](Inputs& i, const Options&) { return bool_(fe_OnkoViiteOK(withoutSpaces(i[0]))); }},
         {"ref rf", "ref rf REFERENCE", "The RF creditor reference of a Finnish reference, grouped for print.", {}, {},
          1, Kind::Produce, [](Inputs& i, const Options&) { return rf_RFviiteFIviitteesta(i[0]); }},
         {"ref rf-check", "ref rf-check RF-REFERENCE", "true when the RF reference's check digits are right.", {}, {}, 1,
@@ -211,7 +244,8 @@ const std::vector<Command>& commands() {
          Kind::Produce, [](Inputs& i, const Options&) {
              std::string r = rf_FIviitteena(i[0]);
              return r == "x" ? std::string("x") : r;
-         }},
+         },
+         "invalid input", "0 when every reference has a Finnish form, 1 when one gives x or nothing."},
         {"ref group", "ref group REFERENCE", "A reference of either kind spaced for printing.", {}, {}, 1,
          Kind::Produce, [](Inputs& i, const Options&) { return rf_ViiteRyhmina(i[0]); }},
         {"hetu check", "hetu check [--strict] [--new-signs] CODE",
@@ -273,12 +307,20 @@ const std::vector<Command>& commands() {
          "Why the date (d.m.yyyy) is no banking day in Finland; empty for a banking day, \"not a date\" for a "
          "text that is no date.",
          {}, {}, 1, Kind::Message, [](Inputs& i, const Options&) { return SEPA_PankkipaivattomyydenSyy(i[0]); },
-         "not a date"},
+         "not a date", "0 when every date is a banking day (an empty line), 1 when one is not or is no date."},
         {"calc", "calc [--qk] EXPRESSION",
          "The value of a calculation typed into a numeric field, such as =12,50*3+4; --qk formats it as the "
          "bookkeeping program does. An expression that begins with \"--\" follows a \"--\" of its own: "
          "kuvero calc -- --5.",
-         {"--qk"}, {}, 1, Kind::Produce, [](Inputs& i, const Options&) { return MatemaattisestiLaskettuQk(i[0]); }},
+         {"--qk"}, {}, 1, Kind::Produce, [](Inputs& i, const Options&) { return MatemaattisestiLaskettuQk(i[0]); },
+         "invalid input",
+         "0 when every expression has a value, 1 when one divides by zero or overflows (the result is the "
+         "routine's 0, and standard error says why) or has no value (an empty line).",
+         // The routine's result for a division by zero or an overflow is "0"; any value it works
+         // out is formatted with two decimals at least, so "0" is never a value.
+         [](const std::string& r) -> const char* {
+             return r == "0" ? "the expression divides by zero or overflows: the result 0 is no value" : nullptr;
+         }},
         {"deadline", "deadline [--today d.m.yyyy] RULE",
          "The due date of a deadline rule: 15.kk+1.vv (the 15th of next month), 31.kk.vv (the last day of this "
          "month), nyt+14 (in two weeks) or pe2 (the next Friday of an even week). A month field that is a number "
@@ -300,34 +342,90 @@ const std::vector<Command>& commands() {
     return list;
 }
 
-const char* kSepaUsage =
-    "sepa --debtor-name N --debtor-iban I --debtor-bic B --debtor-id ID --date D [--form single|batch|sepa] "
-    "[--salary] [--utf8] [--always-bic] [--batch-booking true|false] [--counters DIR] [-o FILE] PAYMENTS.csv";
+const std::string& kieltoSaanto() {
+    static const std::string s = "An input the tool refuses (not UTF-8, a character that Windows-1252 lacks, longer than "
+                                 + std::to_string(kPisinRivi) + " bytes) counts as 1, with its reason on standard "
+                                 "error; 2 is a usage error or output that could not be written.";
+    return s;
+}
+
+const char* exitRule(const Command& c) {
+    if (c.exitRule) return c.exitRule;
+    switch (c.kind) {
+    case Kind::Check: return "0 when every answer is true, 1 when one is false.";
+    case Kind::Produce: return "0 when every input gives a result, 1 when one gives none (an empty line).";
+    case Kind::Message: return "0 when every input is valid (an empty line), 1 when one is not (a message).";
+    }
+    return "";
+}
+
+void printCommandHelp(const Command& c, std::FILE* out) {
+    const bool options = !c.flags.empty() || !c.valued.empty();
+    std::string text = "Usage: kuvero " + std::string(c.usage) + "\n  or:  kuvero " + c.name +
+                       (options ? " [OPTION]... -\n\n" : " -\n\n") + rivita(c.help, 79) + "\n\n";
+    text += rivita(std::string(c.valued.empty() ? "" : "Options take their value as --OPTION VALUE or --OPTION=VALUE. ") +
+                       "With - for its input the command reads one input per line from standard input" +
+                       (c.inputs > 1 ? " (a line's inputs separated by tabs)" : "") + " and writes one result line for each.",
+                   79);
+    text += "\n\nExit status: " + rivita(std::string(exitRule(c)) + " " + kieltoSaanto(), 79, 13) + "\n";
+    tulosta(out, text);
+}
 
 void printHelp(std::FILE* out) {
-    std::fprintf(out,
-                 "kuvero: the Kuvero family's business routines for scripts and other programs.\n\n"
-                 "Usage: kuvero COMMAND [OPTIONS] INPUT...\n"
-                 "       kuvero COMMAND [OPTIONS] -     (one input per line from standard input; inputs of a\n"
-                 "                                      command that takes several are separated by tabs)\n\n"
-                 "Options may stand anywhere; \"--\" ends them, so that an input may begin with \"--\".\n"
-                 "Texts are UTF-8. Each input gives exactly one output line (an empty result is an empty line).\n"
-                 "An input a routine cannot use gives its command's answer for no result (an empty line, false,\n"
-                 "or a message such as \"not a date\"); a routine's warning, and the reason why an input is\n"
-                 "refused, go to standard error (in batch mode after \"line N: \"). Invalid input is an answer,\n"
-                 "never an entry of the error log.\n"
-                 "Exit status: 0 when every result is valid or produced, 1 when some input was invalid, was\n"
-                 "warned about or gave an empty result, 2 for a usage error.\n\nCommands:\n");
-    for (const Command& c : commands()) std::fprintf(out, "  %s\n", c.usage);
-    std::fprintf(out, "  %s\n\n'kuvero COMMAND --help' explains one command.\n", kSepaUsage);
+    std::string h =
+        "Usage: kuvero COMMAND [OPTION]... INPUT...\n"
+        "  or:  kuvero COMMAND [OPTION]... -\n"
+        "  or:  kuvero OPTION\n"
+        "The Kuvero family's business routines for scripts and other programs.\n\n" +
+        rivita("With - for its input, a command reads one input per line from standard input (the inputs of a command "
+               "that takes several separated by tabs) and writes one result line for each.",
+               79) +
+        "\n\nOptions:\n"
+        "  -h, --help     show this help and exit; after a command, that command's help\n"
+        "  -V, --version  show the name and version of the tool and exit\n\n" +
+        rivita("A command's options may stand anywhere after it, as --OPTION VALUE or --OPTION=VALUE; \"--\" ends "
+               "them, so that an input may begin with \"-\": kuvero calc -- --5.",
+               79) +
+        "\n\nCommands:\n";
+    // Each command's synopsis, and the first sentence of its help on the lines below it, 20
+    // columns in: the completion takes no such line for a command, and help2man makes the
+    // pair a tagged paragraph of the manual page.
+    const std::string sisennys(20, ' ');
+    for (const Command& c : commands()) {
+        const std::string_view help = c.help;
+        const std::size_t end = help.find(". ");
+        h += "  " + std::string(c.usage) + "\n" + sisennys +
+             rivita(help.substr(0, end == std::string_view::npos ? help.size() : end + 1), 79, 20) + "\n";
+    }
+    h += "  sepa [OPTION]... PAYMENTS.csv\n" + sisennys + sepaTiivistelma(20) + "\n\n";
+    h += rivita("Texts are UTF-8. Each input gives exactly one output line (an empty result is an empty line). An "
+                "input a routine cannot use gives its command's answer for no result (an empty line, false, or a "
+                "message such as \"not a date\"); it is an answer, never an entry of the error log. The tool refuses "
+                "an input that is not UTF-8, that holds a character Windows-1252 (the family's character set) lacks, "
+                "or that is longer than " + std::to_string(kPisinRivi) + " bytes. The reason why an input is refused, "
+                "and a routine's warning, go to standard error, in batch mode after \"line N: \".",
+                79);
+    h += "\n\nExit status:\n"
+         "  0  every input gave its command's good answer: true, a result, or the empty\n"
+         "     line by which hetu check, ytunnus check, ean check and bankday say that\n"
+         "     nothing is wrong\n"
+         "  1  some input did not: false, no result, a message, a routine's warning, a\n"
+         "     refused input, or a calculation that divides by zero or overflows\n"
+         "  2  a usage error, or the output could not be written\n"
+         "'kuvero COMMAND --help' states each command's rule; 'kuvero sepa --help' describes\n"
+         "the payments file.\n";
+    tulosta(out, h);
 }
+
+void printVersion(std::FILE* out) { tulosta(out, std::string("kuvero (Kuvero Ruzarir) ") + KUVERO_RELEASE + "\n"); }
 
 int usageError(std::FILE* err, const std::string& message) {
     std::fprintf(err, "kuvero: %s (see kuvero --help)\n", message.c_str());
     return kUsage;
 }
 
-// Output in large blocks: no flush per line.
+// Output in large blocks: no flush per line. A block that cannot be written ends the output:
+// the caller stops reading input, and the tool's end reports why.
 class Output {
 public:
     explicit Output(std::FILE* f) : f_(f) { buf_.reserve(1 << 20); }
@@ -341,15 +439,22 @@ public:
         buf_ += '\n';
         if (buf_.size() >= (1u << 20)) flush();
     }
-    void flush() {
-        if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), f_);
+    bool flush() {
+        if (!failed_ && !buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) fail();
         buf_.clear();
-        std::fflush(f_);
+        if (!failed_ && std::fflush(f_) != 0) fail();
+        return !failed_;
     }
+    bool failed() const { return failed_; }
 
 private:
+    void fail() {
+        failed_ = true;
+        if (gKirjoitusvirhe == 0) gKirjoitusvirhe = errno;
+    }
     std::FILE* f_;
     std::string buf_;
+    bool failed_ = false;
 };
 
 bool valid(Kind k, const std::string& r) {
@@ -361,34 +466,35 @@ bool valid(Kind k, const std::string& r) {
     return false;
 }
 
-void toAnsi(std::string_view utf8, std::string& out) {
-    bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) out.assign(utf8);
-    else out = text::utf8ToAnsi(utf8);
-}
-
-// Reads lines from a descriptor in large blocks; memory stays bounded by the longest line.
+// Reads lines from a descriptor in large blocks. A line longer than kPisinRivi is not kept:
+// its bytes are dropped as they come, so memory stays bounded whatever the input.
 class LineReader {
 public:
+    enum Result { Line, TooLong, End };
     explicit LineReader(int fd) : fd_(fd) {}
-    bool next(std::string_view& line) {
+    Result next(std::string_view& line) {
         for (;;) {
-            const std::size_t lf = buf_.find('\n', pos_);
-            if (lf != std::string::npos) {
-                line = std::string_view(buf_).substr(pos_, lf - pos_);
-                pos_ = lf + 1;
+            const std::size_t lf = buf_.find('\n', searched_);
+            if (lf != std::string::npos || eof_) {
+                if (lf == std::string::npos && pos_ >= buf_.size() && !skipping_) return End;
+                const std::size_t end = lf == std::string::npos ? buf_.size() : lf;
+                line = std::string_view(buf_).substr(pos_, end - pos_);
+                pos_ = searched_ = lf == std::string::npos ? end : end + 1;
                 if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                return true;
+                if (skipping_) {
+                    skipping_ = false;
+                    return TooLong;
+                }
+                return line.size() > kPisinRivi ? TooLong : Line;
             }
-            if (eof_) {
-                if (pos_ >= buf_.size()) return false;
-                line = std::string_view(buf_).substr(pos_);
-                pos_ = buf_.size();
-                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                return true;
+            if (buf_.size() - pos_ > kPisinRivi + 1) {  // the line and a CR of its line end
+                skipping_ = true;
+                buf_.clear();
+            } else {
+                buf_.erase(0, pos_);
             }
-            buf_.erase(0, pos_);
             pos_ = 0;
+            searched_ = buf_.size();
             const std::size_t old = buf_.size();
             buf_.resize(old + (1 << 20));
             ssize_t r;
@@ -402,8 +508,9 @@ public:
 private:
     int fd_;
     std::string buf_;
-    std::size_t pos_ = 0;
+    std::size_t pos_ = 0, searched_ = 0;
     bool eof_ = false;
+    bool skipping_ = false;  // inside a line too long to keep
 };
 
 // Installs a receiver of the routines' reports for as long as it lives.
@@ -422,10 +529,13 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
                std::FILE* err) {
     Options o;
     std::vector<std::string> positional;
+    const auto among = [](const std::vector<const char*>& list, std::string_view name) {
+        return std::find_if(list.begin(), list.end(), [&](const char* f) { return name == f; }) != list.end();
+    };
     for (std::size_t k = from; k < args.size(); ++k) {
         const std::string& a = args[k];
         if (a == "--help" || a == "-h") {
-            std::fprintf(out, "Usage: kuvero %s\n\n%s\n", c.usage, c.help);
+            printCommandHelp(c, out);
             return kOk;
         }
         if (a == "--") {
@@ -434,14 +544,17 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
             break;
         }
         if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-            if (std::find_if(c.flags.begin(), c.flags.end(), [&](const char* f) { return a == f; }) != c.flags.end()) {
-                o.values[a] = "";
-            } else if (std::find_if(c.valued.begin(), c.valued.end(), [&](const char* f) { return a == f; }) !=
-                       c.valued.end()) {
-                if (k + 1 >= args.size()) return usageError(err, a + " needs a value");
-                o.values[a] = args[++k];
+            const std::size_t eq = a.find('=');
+            const std::string name = a.substr(0, eq);
+            if (among(c.flags, name)) {
+                if (eq != std::string::npos) return usageError(err, name + " takes no value");
+                o.values[name] = "";
+            } else if (among(c.valued, name)) {
+                if (eq != std::string::npos) o.values[name] = a.substr(eq + 1);
+                else if (k + 1 >= args.size()) return usageError(err, a + " needs a value");
+                else o.values[name] = args[++k];
             } else {
-                return usageError(err, std::string("unknown option ") + a + " for '" + c.name + "'");
+                return usageError(err, "unknown option " + name + " for '" + c.name + "'");
             }
         } else {
             positional.push_back(a);
@@ -458,6 +571,10 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
         if (!d) return usageError(err, "--today takes a date d.m.yyyy");
         platform::SetClock(vb::DateTime{*d, 12, 0, 0});
     }
+    const bool batch = positional.size() == 1 && positional[0] == "-";
+    if (!batch && positional.size() != static_cast<std::size_t>(c.inputs))
+        return usageError(err, std::string("'") + c.name + "' takes " + std::to_string(c.inputs) +
+                                   (c.inputs == 1 ? " input" : " inputs") + ", or - to read lines");
 
     // A routine that traps a failure reports it; here the input was unusable, which is the
     // command's ordinary answer, not a program error: no problem dialog, no error-log entry.
@@ -469,39 +586,61 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
     Output output(out);
     bool allValid = true;
     Inputs inputs(static_cast<std::size_t>(c.inputs));
+    // The answer of an input the routine never saw, or whose result it disowned.
+    const auto noResult = [&] {
+        allValid = false;
+        output.line(c.kind == Kind::Check ? "false" : c.kind == Kind::Message ? c.unusable : "");
+    };
+    const auto refuse = [&](const std::string& reason) {
+        ui.say(reason);
+        noResult();
+    };
     auto one = [&](std::string_view* fields) {
-        for (int k = 0; k < c.inputs; ++k) toAnsi(fields[k], inputs[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < c.inputs; ++k) {
+            const std::string_view f = fields[k];
+            if (f.size() > kPisinRivi)
+                return refuse("the input is longer than " + std::to_string(kPisinRivi) + " bytes");
+            if (const auto pulma = ansiksi(f, inputs[static_cast<std::size_t>(k)])) return refuse(kuvaa(*pulma, f));
+        }
         const int reportsBefore = reports, warningsBefore = ui.warnings;
         std::string r;
-        bool refused = false;
         try {
             r = c.run(inputs, o);
         } catch (const Refusal& x) {
-            ui.say(x.reason);
-            refused = true;
+            return refuse(x.reason);
         } catch (...) {
             // A routine without a trap of its own (the bank barcode's) lets its error through
             // to its caller, which is here.
             const VbError e = toVbError(std::current_exception());
-            ui.say(text::ansiToUtf8(e.description()) + " (virhe " + std::to_string(e.number()) + ")");
-            refused = true;
+            return refuse(text::ansiToUtf8(e.description()) + " (virhe " + std::to_string(e.number()) + ")");
         }
         // An input the routine reported or warned about has no result, whatever text the
         // routine returned after it.
-        if (refused || reports != reportsBefore || ui.warnings != warningsBefore) {
-            r = c.kind == Kind::Check ? "false" : c.kind == Kind::Message ? c.unusable : "";
-            allValid = false;
-        } else {
-            allValid = allValid && valid(c.kind, r);
+        if (reports != reportsBefore || ui.warnings != warningsBefore) return noResult();
+        if (c.failure) {
+            if (const char* why = c.failure(r)) {
+                ui.say(why);
+                allValid = false;
+                return output.line(r);
+            }
         }
+        allValid = allValid && valid(c.kind, r);
         output.line(r);
     };
 
-    if (positional.size() == 1 && positional[0] == "-") {
+    if (batch) {
         LineReader reader(inFd);
         std::string_view line;
         std::vector<std::string_view> fields(static_cast<std::size_t>(c.inputs));
-        for (ui.line = 1; reader.next(line); ++ui.line) {
+        for (ui.line = 1; !output.failed(); ++ui.line) {
+            const LineReader::Result got = reader.next(line);
+            if (got == LineReader::End) break;
+            if (got == LineReader::TooLong) {
+                refuse("the line is longer than " + std::to_string(kPisinRivi) + " bytes");
+                continue;
+            }
+            // A byte-order mark that an editor put in front of the text is no part of its input.
+            if (ui.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
             // A line's inputs are separated by tabs; missing ones are empty.
             std::size_t start = 0;
             for (int k = 0; k < c.inputs; ++k) {
@@ -512,30 +651,29 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
             }
             one(fields.data());
         }
-        return allValid ? kOk : kInvalid;
+    } else {
+        std::vector<std::string_view> fields(positional.begin(), positional.end());
+        one(fields.data());
     }
-    if (positional.size() != static_cast<std::size_t>(c.inputs))
-        return usageError(err, std::string("'") + c.name + "' takes " + std::to_string(c.inputs) +
-                                   (c.inputs == 1 ? " input" : " inputs") + ", or - to read lines");
-    std::vector<std::string_view> fields(positional.begin(), positional.end());
-    one(fields.data());
+    output.flush();
     return allValid ? kOk : kInvalid;
 }
 
-}  // namespace
-
-int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, std::FILE* out, std::FILE* err);
-
-int run(const std::vector<std::string>& args, int inFd, std::FILE* out, std::FILE* err) {
-    CliBackend& ui = backend();
-    ui.setErr(err);
-    ui.line = 0;
-    platform::Runtime::get().setBackend(&ui);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+int runArgs(const std::vector<std::string>& args, int inFd, std::FILE* out, std::FILE* err) {
+    if (args.empty()) {
+        std::fputs("Usage: kuvero COMMAND [OPTION]... INPUT...\nTry 'kuvero --help' for more information.\n", err);
+        return kUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printHelp(out);
-        return args.empty() ? kUsage : kOk;
+        return kOk;
+    }
+    if (args[0] == "--version" || args[0] == "-V") {
+        printVersion(out);
+        return kOk;
     }
     if (args[0] == "sepa") return runSepa(args, 1, inFd, out, err);
+    if (args[0].size() > 1 && args[0][0] == '-') return usageError(err, "unknown option " + args[0]);
     // The longest command name that the arguments begin with.
     const Command* found = nullptr;
     std::size_t used = 0;
@@ -552,20 +690,72 @@ int run(const std::vector<std::string>& args, int inFd, std::FILE* out, std::FIL
         }
     }
     if (!found) {
-        // A group name alone lists its commands.
-        bool group = false;
+        // A group name alone lists its commands: as help after --help, as a usage error without.
+        const bool help = args.size() > 1 && (args[1] == "--help" || args[1] == "-h");
+        std::string list;
         for (const Command& c : commands())
-            if (std::string_view(c.name).substr(0, args[0].size() + 1) == args[0] + " ") {
-                if (!group && args.size() > 1 && args[1] != "--help")
-                    return usageError(err, "unknown command '" + args[0] + " " + args[1] + "'");
-                if (!group) std::fprintf(out, "Commands of '%s':\n", args[0].c_str());
-                group = true;
-                std::fprintf(out, "  kuvero %s\n      %s\n", c.usage, c.help);
-            }
-        if (group) return args.size() > 1 ? kOk : kUsage;
-        return usageError(err, "unknown command '" + args[0] + "'");
+            if (std::string_view(c.name).substr(0, args[0].size() + 1) == args[0] + " ")
+                list += "  kuvero " + std::string(c.usage) + "\n      " + rivita(c.help, 79, 6) + "\n";
+        if (list.empty()) return usageError(err, "unknown command '" + args[0] + "'");
+        if (args.size() > 1 && !help) return usageError(err, "unknown command '" + args[0] + " " + args[1] + "'");
+        list = "Commands of '" + args[0] + "':\n" + list;
+        if (help) tulosta(out, list);
+        else std::fputs(list.c_str(), err);
+        return help ? kOk : kUsage;
     }
     return runCommand(*found, args, used, inFd, out, err);
+}
+
+}  // namespace
+
+std::string rivita(std::string_view text, std::size_t width, std::size_t indent) {
+    std::string out;
+    std::size_t column = indent;
+    const auto columns = [](std::string_view w) {
+        // Characters, not bytes: a UTF-8 continuation byte takes no column.
+        return static_cast<std::size_t>(std::count_if(w.begin(), w.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::size_t e = text.find(' ', i);
+        if (e == std::string_view::npos) e = text.size();
+        const std::string_view word = text.substr(i, e - i);
+        const std::size_t w = columns(word);
+        if (!out.empty() && column + 1 + w > width) {
+            out += '\n';
+            out.append(indent, ' ');
+            column = indent;
+        } else if (!out.empty()) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += w;
+        i = e;
+    }
+    return out;
+}
+
+int run(const std::vector<std::string>& args, int inFd, std::FILE* out, std::FILE* err) {
+    CliBackend& ui = backend();
+    ui.setErr(err);
+    ui.line = 0;
+    platform::Runtime::get().setBackend(&ui);
+    gKirjoitusvirhe = 0;
+    const int status = runArgs(args, inFd, out, err);
+    // As a GNU tool closes its standard output: what could not be written is an error, not a
+    // success with a short file. A usage error has written nothing there, and the one command
+    // that reports its own write failure (sepa) returns as a usage error.
+    errno = 0;
+    const bool flushed = std::fflush(out) == 0;
+    if (flushed && !std::ferror(out)) return status;
+    if (status == kUsage) return status;
+    const int why = !flushed && errno ? errno : gKirjoitusvirhe ? gKirjoitusvirhe : EIO;
+    std::fprintf(err, "kuvero: cannot write the output: %s\n", std::strerror(why));
+    return kUsage;
 }
 
 }  // namespace kr::cli

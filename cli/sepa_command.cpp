@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/input_text.hpp"
 #include "cli/kuvero_cli.hpp"
 #include "library/bank/sepa_blocks.hpp"
 #include "library/bank/sepa_validation.hpp"
@@ -25,9 +28,17 @@
 #include "text/vb.hpp"
 
 namespace kr::cli {
+
+// What the command does with which options, broken to lines after a prefix of indent columns,
+// for the tool's help.
+std::string sepaTiivistelma(std::size_t indent);
+
 namespace {
 
 namespace fs = std::filesystem;
+
+// A space at which the help's lines may not break.
+constexpr char kSitova = '\x1F';
 
 // A payments file larger than this is no list of at most 32 767 payments.
 constexpr std::size_t kSuurinTiedosto = 64u << 20;
@@ -97,30 +108,16 @@ std::string utf8Tarkasti(std::string_view s, const std::string& missa) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        int n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
-        char32_t cp = n == 4 ? b & 0x07 : n == 3 ? b & 0x0F : b & 0x1F;
-        bool ok = n > 0 && i + static_cast<std::size_t>(n) <= s.size();
-        for (int k = 1; ok && k < n; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            ok = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (ok) ok = !(n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) && !(n == 4 && (cp < 0x10000 || cp > 0x10FFFF));
-        if (!ok)
+        const std::size_t alku = i;
+        const long cp = lueUtf8(s, i);
+        if (cp < 0)
             throw Virhe{missa + "the text is not valid UTF-8 (a file saved in Windows-1252 is read with --encoding "
                                 "windows-1252)"};
-        const int a = text::unicodeToAnsi(cp);
-        if (a < 0 || cp < 0xA0)  // a C1 control has no place in the file either
-            throw Virhe{missa + "the character " + merkkiNimi(s.substr(i, static_cast<std::size_t>(n)), cp) +
+        const int a = text::unicodeToAnsi(static_cast<char32_t>(cp));
+        if (a < 0 || (cp >= 0x80 && cp < 0xA0))  // a C1 control has no place in the file either
+            throw Virhe{missa + "the character " + merkkiNimi(s.substr(alku, i - alku), static_cast<char32_t>(cp)) +
                         " cannot be written into the file"};
         out += static_cast<char>(a);
-        i += static_cast<std::size_t>(n);
     }
     return out;
 }
@@ -185,59 +182,133 @@ int fail(std::FILE* err, const std::string& m, int status) {
     return status;
 }
 
-const char* kOhje =
-    "Usage: kuvero sepa --debtor-name N --debtor-iban I --debtor-bic B --debtor-id ID --date D\n"
-    "                   [--form single|batch|sepa] [--salary] [--legacy [--utf8] [--always-bic]]\n"
-    "                   [--batch-booking true|false] [--encoding utf-8|windows-1252] [--counters DIR]\n"
-    "                   [-o FILE] PAYMENTS.csv\n\n"
-    "Writes a complete ISO 20022 credit-transfer file (pain.001.001.02), to standard output or to\n"
-    "FILE. PAYMENTS.csv (or - for standard input) is semicolon-separated, UTF-8 unless --encoding\n"
-    "windows-1252 says otherwise (the \"CSV (semicolon)\" of Finnish spreadsheets), with a header row\n"
-    "naming its columns, each once: name, iban, amount, and optionally bic, reference, message, and\n"
-    "for the SEPA form street, town, country, personal_id (a personal_id marks the payee a private\n"
-    "person). A field that begins with a double quote may hold semicolons; \"\" in it is one quote.\n\n"
-    "Every value is checked before anything is written: IBANs of any country (length and check\n"
-    "digits; Finnish ones also the account), BICs, ISO 3166 country codes, references (Finnish 4-20\n"
-    "digits with their check digit, or RF with at most 25 characters), amounts (0,01 to 999 999 999,99:\n"
-    "digits, one decimal mark \",\" or \".\" with at most two decimals, thousands grouped by spaces),\n"
-    "names and streets of at most 70 characters, towns 35, messages 140. A row gives a reference or a\n"
-    "message, not both. The first bad value is named with its line and column, exit status 1, and no\n"
-    "file is written. The C library and the Python module refuse a payment for the same reasons.\n\n"
-    "--form: single (one payment per block, the default), batch (a domestic batch) or sepa (a SEPA\n"
-    "batch; --salary marks salaries). The date is d.m.yyyy. Texts are written in UTF-8 and every\n"
-    "payment names the payee's bank (its BIC, from the bic column or found from a Finnish account);\n"
-    "--legacy writes the older plain form instead (accents removed, OEM characters, the payee's bank\n"
-    "only for foreign accounts), to which --utf8 and --always-bic add back one rule each.\n"
-    "The identifier counters (sepamsg.oma, sepapmt.oma) live in DIR, by default the current folder;\n"
-    "a file's identifiers are drawn together before it is written.\n";
+// The options as the synopsis gives them, a line break allowed only before an option.
+std::string valinnat() {
+    std::string s = "--debtor-name N --debtor-iban I --debtor-bic B --debtor-id ID --date D [--form single|batch|sepa] "
+                    "[--salary] [--legacy [--utf8] [--always-bic]] [--batch-booking true|false] "
+                    "[--encoding utf-8|windows-1252] [--program-code XX] [--counters DIR] [-o FILE]";
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == ' ' && s[i + 1] != '-' && s[i + 1] != '[') s[i] = kSitova;
+    return s;
+}
+
+std::string rivitaSitovin(const std::string& s, std::size_t indent) {
+    std::string out = rivita(s, 79, indent);
+    std::replace(out.begin(), out.end(), kSitova, ' ');
+    return out;
+}
+
+// The synopsis broken to lines after a prefix of indent columns, an option never apart from
+// its value.
+std::string sepaKaytto(std::size_t indent) { return rivitaSitovin("sepa " + valinnat() + " PAYMENTS.csv", indent); }
+
+// The help, its paragraphs broken to the terminal's width by the tool's one wrapper.
+std::string ohje() {
+    const auto kappale = [](const char* t) { return rivita(t, 79) + "\n\n"; };
+    return "Usage: kuvero " + sepaKaytto(14) + "\n\n" +
+           kappale("Writes a complete ISO 20022 credit-transfer file (pain.001.001.02), to standard output or to "
+                   "FILE. PAYMENTS.csv (or - for standard input) is semicolon-separated, UTF-8 unless --encoding "
+                   "windows-1252 says otherwise (the \"CSV (semicolon)\" of Finnish spreadsheets), with a header row "
+                   "naming its columns, each once: name, iban, amount, and optionally bic, reference, message, and for "
+                   "the SEPA form street, town, country, personal_id (a personal_id marks the payee a private "
+                   "person). A field that begins with a double quote may hold semicolons; \"\" in it is one quote.") +
+           kappale("Every value is checked before anything is written: IBANs of any country (length and check "
+                   "digits; Finnish ones also the account), BICs, ISO 3166 country codes, references (Finnish 4-20 "
+                   "digits with their check digit, or RF with at most 25 characters), amounts (0,01 to 999 999 "
+                   "999,99: digits, one decimal mark \",\" or \".\" with at most two decimals, thousands grouped by "
+                   "spaces), names and streets of at most 70 characters, towns 35, messages 140. A row gives a "
+                   "reference or a message, not both. The first bad value is named with its line and column, and no "
+                   "file is written. The C library and the Python module refuse a payment for the same reasons.") +
+           kappale("--form: single (one payment per block, the default), batch (a domestic batch) or sepa (a SEPA "
+                   "batch; --salary marks salaries). The date is d.m.yyyy. Texts are written in UTF-8 and every "
+                   "payment names the payee's bank (its BIC, from the bic column or found from a Finnish account); "
+                   "--legacy writes the older plain form instead (accents removed, OEM characters, the payee's bank "
+                   "only for foreign accounts), to which --utf8 and --always-bic add back one rule each.") +
+           kappale("The identifier counters (sepamsg.oma, sepapmt.oma) live in DIR, the company folder, by default "
+                   "the current folder; a file's identifiers are drawn together before it is written. --program-code "
+                   "names the family program whose identifiers the file carries. The default QP is the purchase "
+                   "ledger, which pays the company's invoices: its identifiers begin with 1- and the digits of the "
+                   "business ID, which it reads from perus.oma in DIR (key txtLYtunnus; without it the digits are "
+                   "left out: 1--20240827084404-10000001), and new counters start at 10000001 (message) and 11000001 "
+                   "(payment information). QL, the payroll program, writes 2- and the digits from pmaksaja.oma (key "
+                   "LY-TUNNUS) and starts at 20000001 and 21000001. Any other code writes neither, so that every "
+                   "identifier begins with \"-\", and starts at 1. Counters that hold numbers go on from them.") +
+           kappale("Options take their value as --OPTION VALUE or --OPTION=VALUE (-o FILE, -oFILE or "
+                   "--output=FILE). Paths may be given in the family's Windows form: a backslash separates folders "
+                   "and a drive letter is the folder it maps to: c: is $KUVERO_DRIVE_C, else $KUVERO_DRIVES/c, by default "
+                   "~/.local/share/kuvero-ruzarir/drives/c.") +
+           rivita("Exit status: 0 when the file was written; 1 when a value, the payments file, the counters or the "
+                  "output file stands in the way (nothing is written then); 2 for a usage error, or when standard "
+                  "output cannot be written.",
+                  79) +
+           "\n";
+}
+
+// "c:\laskut (/home/u/.local/share/kuvero-ruzarir/drives/c/laskut)": a path as the user gave
+// it, and where it is when that is elsewhere.
+std::string nayta(const std::string& annettu, const fs::path& polku) {
+    std::error_code ec;
+    return polku.empty() || polku.string() == annettu || polku == fs::absolute(annettu, ec)
+               ? annettu
+               : annettu + " (" + polku.string() + ")";
+}
 
 }  // namespace
+
+std::string sepaTiivistelma(std::size_t indent) {
+    return rivitaSitovin("A complete credit-transfer file (pain.001.001.02) from a CSV file of payments, with the "
+                         "options " + valinnat() + ".",
+                         indent);
+}
 
 int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, std::FILE* out, std::FILE* err) {
     std::map<std::string, std::string> o;
     std::vector<std::string> positional;
     static const std::vector<std::string> valued = {"--debtor-name", "--debtor-iban", "--debtor-bic", "--debtor-id",
                                                     "--date", "--form", "--batch-booking", "--counters", "-o",
-                                                    "--encoding"};
+                                                    "--encoding", "--program-code"};
     static const std::vector<std::string> flags = {"--salary", "--utf8", "--always-bic", "--legacy"};
+    const auto among = [](const std::vector<std::string>& list, const std::string& a) {
+        return std::find(list.begin(), list.end(), a) != list.end();
+    };
     bool optionsEnd = false;
     for (std::size_t k = from; k < args.size(); ++k) {
         const std::string& a = args[k];
         if (optionsEnd) {
             positional.push_back(a);
-        } else if (a == "--") {
+            continue;
+        }
+        if (a == "--") {
             optionsEnd = true;
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(kOhje, out);
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            tulosta(out, ohje());
             return kOk;
-        } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
-            o[a] = "1";
-        } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
-            if (k + 1 >= args.size()) return fail(err, a + " needs a value (see kuvero sepa --help)", kUsage);
-            if (o.count(a)) return fail(err, a + " is given twice", kUsage);
-            o[a] = args[++k];
+        }
+        // --name value, --name=value; -o FILE, -oFILE and --output as the long name of -o.
+        std::string name = a;
+        std::optional<std::string> value;
+        if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+            name = a.substr(0, a.find('='));
+            value = a.substr(a.find('=') + 1);
+        } else if (a.size() > 2 && a.rfind("-o", 0) == 0) {
+            name = "-o";
+            value = a.substr(2);
+        }
+        if (name == "--output") name = "-o";
+        if (among(flags, name)) {
+            if (value) return fail(err, name + " takes no value (see kuvero sepa --help)", kUsage);
+            o[name] = "1";
+        } else if (among(valued, name)) {
+            if (!value) {
+                if (k + 1 >= args.size()) return fail(err, a + " needs a value (see kuvero sepa --help)", kUsage);
+                value = args[++k];
+            }
+            if (o.count(name)) return fail(err, name + " is given twice", kUsage);
+            o[name] = *value;
         } else if (a.size() > 1 && a[0] == '-') {
-            return fail(err, "unknown option " + a + " (see kuvero sepa --help)", kUsage);
+            return fail(err, "unknown option " + name + " (see kuvero sepa --help)", kUsage);
         } else {
             positional.push_back(a);
         }
@@ -254,21 +325,25 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
     const std::string encoding = o.count("--encoding") ? vb::LCase(o["--encoding"]) : "utf-8";
     if (encoding != "utf-8" && encoding != "utf8" && encoding != "windows-1252" && encoding != "cp1252")
         return fail(err, "--encoding is utf-8 or windows-1252", kUsage);
+    // The purchase ledger's code by default: the family's program that pays invoices, whose
+    // identifiers begin with a prefix of their own rather than with "-".
+    std::string ohjelma = o.count("--program-code") ? o["--program-code"] : "QP";
+    const auto kirjain = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (ohjelma.size() != 2 || !kirjain(ohjelma[0]) || !kirjain(ohjelma[1]))
+        return fail(err, "--program-code is two letters, such as QP or QL", kUsage);
+    ohjelma = vb::UCase(ohjelma);
     const bool legacy = o.count("--legacy") > 0;
     const bool utf8 = !legacy || o.count("--utf8");
     const bool aina = !legacy || o.count("--always-bic");
     const bool ansiTiedosto = encoding == "windows-1252" || encoding == "cp1252";
     // Paths are relative to where the command was started: a routine's report may make the data
     // folder current (the error log is written there) before the files are read and written.
-    const auto tasta = [](const std::string& p) {
-        std::error_code ec;
-        const fs::path a = p.empty() ? fs::path() : fs::absolute(p, ec);
-        return ec || a.empty() ? fs::path(p) : a;
-    };
-    const fs::path maksutPolku = tasta(positional[0]);
-    const fs::path target = o.count("-o") ? tasta(o["-o"]) : fs::path();
+    // They map as the family's paths do, so c:\laskut is the folder the drive c: stands for.
+    const fs::path maksutPolku = positional[0] == "-" ? fs::path() : isannanPolku(positional[0]);
+    const fs::path target = o.count("-o") ? isannanPolku(o["-o"]) : fs::path();
     const std::string kansio = o.count("--counters") ? o["--counters"] : ".";
-    const fs::path kansioPolku = tasta(kansio);
+    const fs::path kansioPolku = isannanPolku(kansio);
+    if (o.count("-o") && target.empty()) return fail(err, "-o names the file to write", kUsage);
 
     std::vector<SepaMaksu> maksut;
     SepaMaksaja maksaja;
@@ -350,7 +425,7 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
     {
         std::error_code ec;
         if (!target.empty() && fs::is_directory(target, ec))
-            return fail(err, o["-o"] + " is a folder: -o names the file to write", kInvalid);
+            return fail(err, nayta(o["-o"], target) + " is a folder: -o names the file to write", kInvalid);
         // A file that could not be handed over would use up its identifiers for nothing.
         const fs::path folder = target.empty() ? fs::path() : fs::absolute(target).parent_path();
         if (!target.empty() && !fs::is_directory(folder, ec))
@@ -358,13 +433,20 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
         if (!target.empty() && ::access(folder.c_str(), W_OK) != 0)
             return fail(err, "-o: the folder " + folder.string() + " cannot be written", kInvalid);
     }
+    std::string kansioAnsi;
     {
         std::error_code ec;
         if (!fs::is_directory(kansioPolku, ec))
-            return fail(err, "--counters: " + kansio + " is not a folder", kInvalid);
+            return fail(err, "--counters: " + nayta(kansio, kansioPolku) + " is not a folder", kInvalid);
+        // The library names its folders in the family's character set.
+        if (const auto pulma = ansiksi(kansioPolku.string(), kansioAnsi))
+            return fail(err, "--counters: " + nayta(kansio, kansioPolku) + ": " + kuvaa(*pulma, kansioPolku.string()) +
+                                 ", and the library's paths are Windows-1252: the counters cannot be kept there",
+                        kInvalid);
     }
-    g().gYrityksenHakemisto = platform::files::FromHost(kansioPolku) + "/";
+    g().gYrityksenHakemisto = kansioAnsi + "/";
     g().gJuurenPolku = g().gYrityksenHakemisto;
+    g().gQWProjekti = ohjelma;
     g().gSepaUtf8 = utf8 ? "ok" : "";
     g().gSepaAinaBIC = aina ? 1 : 0;
 
@@ -423,14 +505,16 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
 
     try {
         if (target.empty()) {
+            // The tool's end reports no write failure of a usage error's: this one says it here.
             if (std::fwrite(tiedosto.data(), 1, tiedosto.size(), out) != tiedosto.size() || std::fflush(out) != 0)
-                return fail(err, "the file could not be written to standard output", kInvalid);
+                return fail(err, std::string("the file could not be written to standard output: ") + std::strerror(errno),
+                            kUsage);
         } else {
             platform::files::WriteAllHost(target, tiedosto);
         }
     } catch (const std::exception&) {
         const VbError v = toVbError(std::current_exception());
-        return fail(err, o["-o"] + " could not be written: " + text::ansiToUtf8(v.description()), kInvalid);
+        return fail(err, nayta(o["-o"], target) + " could not be written: " + text::ansiToUtf8(v.description()), kInvalid);
     }
     return kOk;
 }

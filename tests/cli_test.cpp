@@ -1,9 +1,15 @@
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <regex>
 
+#include "cli/input_text.hpp"
 #include "cli/kuvero_cli.hpp"
 #include "services/errors.hpp"
 #include "cli_fixture.hpp"
@@ -11,6 +17,8 @@
 #ifndef KUVERO_SEPA_SCHEMA
 #define KUVERO_SEPA_SCHEMA ""
 #endif
+
+extern char** environ;
 
 namespace kr::test {
 
@@ -117,14 +125,17 @@ TEST_F(Cli, InvalidInputWritesNoErrorLog) {
         {{"account", "machine", "-"}, "12 34 5  \n123456-785\n", "\n12345600000785\n"},  // too short once spaced out
         {{"ref", "rf", "-"}, "12!\n1234561\n", "\nRF34 1234 561\n"},
         {{"deadline", "--today", "13.3.2024", "-"}, "15x.kk.vv\nnyt+14\n", "\n27.3.2024\n"},
-        {{"calc", "-"}, "8/0\n2*3\n", "0\n6,00\n"},
     };
     for (const Case& c : cases) {
         r = run(c.args, c.input);
         EXPECT_EQ(r.out, c.out) << c.args[0];
-        EXPECT_EQ(r.status, c.args[0] == "calc" ? cli::kOk : cli::kInvalid) << c.args[0];
+        EXPECT_EQ(r.status, cli::kInvalid) << c.args[0];
         EXPECT_EQ(r.err, "") << c.args[0];
     }
+    // A division by zero is no program error either: the tool says it, the log stays empty.
+    r = run({"calc", "-"}, "8/0\n2*3\n");
+    EXPECT_EQ(r.out, "0\n6,00\n");
+    EXPECT_EQ(r.status, cli::kInvalid);
     for (const auto& f : fs::recursive_directory_iterator(root))
         EXPECT_NE(f.path().filename(), "virhelog.txt") << f.path();
     // The receiver lives as long as the command: reports outside the tool go to the dialog.
@@ -302,5 +313,256 @@ TEST_F(Cli, SepaFileFromCsv) {
     EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out2));
 }
+
+TEST_F(Cli, VersionHelpAndNoArguments) {
+    for (const char* option : {"--version", "-V"}) {
+        Result r = run({option});
+        EXPECT_EQ(r.status, cli::kOk) << option;
+        EXPECT_TRUE(std::regex_match(r.out, std::regex(R"(kuvero \(Kuvero Ruzarir\) [0-9]+\.[0-9]+(\.[0-9]+)?\n)")))
+            << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    // Nothing to do is a usage error: the short usage on standard error, nothing on standard output.
+    Result r = run({});
+    EXPECT_EQ(r.status, cli::kUsage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("Usage: kuvero COMMAND", 0), 0u) << r.err;
+    // Asked for, the help is the answer: standard output, exit 0. Every option of kuvero sepa is in it.
+    r = run({"--help"});
+    EXPECT_EQ(r.status, cli::kOk);
+    EXPECT_EQ(r.err, "");
+    for (const char* o : {"--version", "--legacy", "--encoding", "--program-code", "--counters", "--OPTION=VALUE"})
+        EXPECT_NE(r.out.find(o), std::string::npos) << o;
+    // A group alone is an incomplete command; with --help it lists its commands.
+    r = run({"iban"});
+    EXPECT_EQ(r.status, cli::kUsage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("iban create"), std::string::npos);
+    r = run({"iban", "--help"});
+    EXPECT_EQ(r.status, cli::kOk);
+    EXPECT_NE(r.out.find("iban create"), std::string::npos);
+}
+
+// Each command's help states its own exit rule; the rule of the commands whose empty answer
+// is the good one says so.
+TEST_F(Cli, HelpStatesEachCommandsExitRule) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* rule;
+    } cases[] = {
+        {{"bankday"}, "0 when every date is a banking day"},
+        {{"hetu", "check"}, "0 when every input is valid (an empty line)"},
+        {{"iban", "check"}, "0 when every answer is true"},
+        {{"calc"}, "0 when every expression has a value, 1 when one divides by zero or overflows"},
+        {{"sepa"}, "0 when the file was written"},
+    };
+    for (Case& c : cases) {
+        c.args.push_back("--help");
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, cli::kOk) << c.args[0];
+        // The help is wrapped for the terminal: compare it with its line breaks undone.
+        std::string text = std::regex_replace(r.out, std::regex("\n *"), " ");
+        EXPECT_NE(text.find(std::string("Exit status: ") + c.rule), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(Cli, OptionsTakeTheirValueAfterAnEqualsSign) {
+    const std::string iban = "FI79 4405 2020 0360 82";
+    struct Case {
+        std::vector<std::string> spaced, joined;
+    } cases[] = {
+        {{"deadline", "--today", "13.3.2024", "nyt+14"}, {"deadline", "--today=13.3.2024", "nyt+14"}},
+        {{"barcode", "--version", "4", iban, "1234561", "10", ""}, {"barcode", "--version=4", iban, "1234561", "10", ""}},
+        {{"barcode", "--pattern", "--version", "5", "-"}, {"barcode", "--pattern", "--version=5", "-"}},
+    };
+    const std::string input = iban + "\tRF34 1234 561\t12,50\t1.2.2025\n";
+    for (const Case& c : cases) {
+        Result a = run(c.spaced, input), b = run(c.joined, input);
+        EXPECT_EQ(a.status, cli::kOk) << c.joined[1] << a.err;
+        EXPECT_GT(a.out.size(), 2u);
+        EXPECT_EQ(b.out, a.out) << c.joined[1];
+        EXPECT_EQ(b.status, a.status) << c.joined[1];
+    }
+    // An empty value is a value; a flag takes none.
+    struct Bad {
+        std::vector<std::string> args;
+        const char* message;
+    } bad[] = {
+        {{"deadline", "--today=", "nyt+14"}, "--today takes a date"},
+        {{"iban", "create", "--grouped=yes", "123456-785"}, "--grouped takes no value"},
+        {{"iban", "create", "--groupe=1", "123456-785"}, "unknown option --groupe "},
+        {{"deadline", "--today"}, "--today needs a value"},
+    };
+    for (const Bad& c : bad) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, cli::kUsage) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// Every input the tool refuses says why, in batch mode with its line; nothing becomes "?". The
+// refused input still gets its line of output, so the lines stay in step with the input.
+TEST_F(Cli, RefusedInputsSayWhy) {
+    const std::string longest(cli::kPisinRivi, '7'), tooLong(cli::kPisinRivi + 1, '7');
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, out, err;
+    } cases[] = {
+        {{"hetu", "check", "010101-\u6F22\u6F22\u6F22"}, "", "invalid input\n",
+         "kuvero: U+6F22 '\u6F22' has no Windows-1252 form\n"},
+        {{"ref", "rf-check", "-"},
+         "RF18 5390 0754 7034\nP\xF6rssi\n\u6F22\n" + tooLong + "\r\nRF18 5390 0754 7034\n" + longest + "\n",
+         "true\nfalse\nfalse\nfalse\ntrue\nfalse\n",
+         "kuvero: line 2: not UTF-8 (the byte 0xF6 at byte 2)\n"
+         "kuvero: line 3: U+6F22 '\u6F22' has no Windows-1252 form\n"
+         "kuvero: line 4: the line is longer than 65536 bytes\n"},
+        // A stray continuation byte, a cut sequence, an overlong form, a surrogate: none is UTF-8.
+        {{"iban", "create", "-"}, "\x80\n\xC3\n\xC0\xAF\n\xED\xA0\x80\n123456-785\n", "\n\n\n\nFI2112345600000785\n",
+         "kuvero: line 1: not UTF-8 (the byte 0x80 at byte 1)\nkuvero: line 2: not UTF-8 (the byte 0xC3 at byte 1)\n"
+         "kuvero: line 3: not UTF-8 (the byte 0xC0 at byte 1)\nkuvero: line 4: not UTF-8 (the byte 0xED at byte 1)\n"},
+        // A line with no end at all, far over the limit, is one refusal.
+        {{"iban", "check", "-"}, std::string(3 << 20, 'F'), "false\n", "kuvero: line 1: the line is longer than 65536 bytes\n"},
+        {{"iban", "check", tooLong}, "", "false\n", "kuvero: the input is longer than 65536 bytes\n"},
+        // Letters of Windows-1252 go through as themselves; an editor's byte-order mark is no input.
+        {{"ref", "group", "\u00C4\u20AC12"}, "", "   \u00C4\u20AC12\n", ""},
+        {{"iban", "create", "-"}, "\xEF\xBB\xBF" "123456-785\n", "FI2112345600000785\n", ""},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args, c.input);
+        SCOPED_TRACE(c.args[0] + " " + c.args.back().substr(0, 40));
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.err.empty() ? cli::kOk : cli::kInvalid);
+    }
+    Result r = run({"hetu", "check", "010101-\u00C4\u00D6\u20AC"});
+    EXPECT_NE(r.out.find("010101-\u00C4\u00D6\u20AC"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('?'), std::string::npos) << r.out;
+}
+
+// The routine's answer to a division by zero or an overflow stays "0", but a script can tell it
+// from a zero: the tool says why and the exit status is 1.
+TEST_F(Cli, CalcTellsItsZeroFromAFailure) {
+    const std::string why = "the expression divides by zero or overflows: the result 0 is no value\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+        bool failure;
+    } cases[] = {
+        {{"calc", "1/0"}, "0\n", true},
+        {{"calc", "--qk", "=5/0"}, "0\n", true},
+        {{"calc", "1e308*10"}, "0\n", true},  // overflow
+        {{"calc", "5-5"}, "0,00\n", false},
+        {{"calc", "0/7"}, "0,00\n", false},
+        {{"calc", "--qk", "0"}, "0,00\n", false},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+        EXPECT_EQ(r.status, c.failure ? cli::kInvalid : cli::kOk) << c.args.back();
+        EXPECT_EQ(r.err, c.failure ? "kuvero: " + why : "") << c.args.back();
+    }
+    Result r = run({"calc", "-"}, "2*3\n1/0\n");
+    EXPECT_EQ(r.out, "6,00\n0\n");
+    EXPECT_EQ(r.err, "kuvero: line 2: " + why);
+    EXPECT_EQ(r.status, cli::kInvalid);
+}
+
+// References are taken as people copy them: in the groups that ref group prints.
+TEST_F(Cli, GroupedReferencesAreChecked) {
+    for (const char* base : {"123", "123456", "1234567890123456789"}) {
+        const std::string reference = base + run({"ref", "checkdigit", base}).out.substr(0, 1);
+        std::string grouped = run({"ref", "group", reference}).out;
+        grouped.pop_back();
+        ASSERT_NE(grouped.find(' '), std::string::npos) << grouped;
+        for (const std::string& form : {reference, grouped}) {
+            Result r = run({"ref", "check", form});
+            EXPECT_EQ(r.out, "true\n") << "'" << form << "'";
+            EXPECT_EQ(r.status, cli::kOk);
+        }
+    }
+    Result r = run({"ref", "check", "-"}, "12 34561\n12 34562\n  12 34561\n1 2 3 4 5 6 1\n");
+    EXPECT_EQ(r.out, "true\nfalse\ntrue\ntrue\n");
+    EXPECT_EQ(r.status, cli::kInvalid);
+}
+
+// What cannot be written is an error: exit 2 and the reason, for results, help and version
+// alike, as GNU tools close their standard output.
+TEST_F(Cli, OutputThatCannotBeWrittenIsAnError) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    std::string lines;
+    for (int i = 0; i < 120000; ++i) lines += "123456-785\n";
+    writeFile(root / "stdin.txt", lines);
+    writeFile(root / "maksut.csv", "name;iban;amount\nA;FI2112345600000785;1\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"iban", "create", "123456-785"},
+        {"iban", "create", "-"},  // output in several blocks: the first that fails ends it
+        {"--help"},
+        {"--version"},
+        {"hetu", "check", "--help"},
+        {"iban", "--help"},
+        {"sepa", "--debtor-name", "M", "--debtor-iban", "FI5542345670000081", "--debtor-bic", "HELSFIHH", "--debtor-id",
+         "1", "--date", "30.8.2024", "--counters", root.string(), (root / "maksut.csv").string()},
+    };
+    for (const auto& args : cases) {
+        const int in = ::open((root / "stdin.txt").c_str(), O_RDONLY);
+        std::FILE* err = std::tmpfile();
+        const int status = cli::run(args, in, full, err);
+        ::close(in);
+        std::clearerr(full);
+        const std::string e = slurp(err);
+        std::fclose(err);
+        EXPECT_EQ(status, cli::kUsage) << args[0];
+        EXPECT_NE(e.find(std::strerror(ENOSPC)), std::string::npos) << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    }
+    std::fclose(full);
+    platform::Runtime::get().setBackend(&ui);
+}
+
+#ifdef KUVERO_TOOL
+// The tool as a script meets it: its own process, standard output a file or a device.
+TEST_F(Cli, TheProgramItself) {
+    const auto aja = [&](std::vector<std::string> argv, const char* out) {
+        argv.insert(argv.begin(), KUVERO_TOOL);
+        const std::string errPath = (root / "err.txt").string();
+        posix_spawn_file_actions_t t;
+        posix_spawn_file_actions_init(&t);
+        posix_spawn_file_actions_addopen(&t, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&t, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&t, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> a;
+        for (auto& s : argv) a.push_back(s.data());
+        a.push_back(nullptr);
+        pid_t pid = 0;
+        int status = -1;
+        if (posix_spawn(&pid, a[0], &t, nullptr, a.data(), environ) == 0 && ::waitpid(pid, &status, 0) == pid &&
+            WIFEXITED(status))
+            status = WEXITSTATUS(status);
+        posix_spawn_file_actions_destroy(&t);
+        return Result{status, std::string(), readFile(errPath)};
+    };
+    const std::string outPath = (root / "out.txt").string();
+    Result r = aja({"--version"}, outPath.c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile(outPath), run({"--version"}).out);
+    r = aja({"-V"}, outPath.c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile(outPath), run({"--version"}).out);
+    r = aja({}, outPath.c_str());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(readFile(outPath), "");
+    EXPECT_EQ(r.err.rfind("Usage: kuvero", 0), 0u) << r.err;
+    if (fs::exists("/dev/full")) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"iban", "create", "123456-785"},
+                                                      std::vector<std::string>{"--help"}}) {
+            r = aja(args, "/dev/full");
+            EXPECT_EQ(r.status, 2) << args[0];
+            EXPECT_EQ(r.err, std::string("kuvero: cannot write the output: ") + std::strerror(ENOSPC) + "\n");
+        }
+    }
+}
+#endif
 
 }  // namespace kr::test

@@ -317,4 +317,116 @@ TEST_F(SepaCli, AFileDrawsItsIdentifiersOnceAndTheyKeepGrowing) {
     EXPECT_EQ(counterRows("sepamsg.oma"), 3u);
 }
 
+// The family's Windows paths work as in the library: a backslash separates folders and c: is
+// the folder the drive maps to, for the payments, the counters and the file written.
+TEST_F(SepaCli, WindowsPathsGoThroughTheDriveMapping) {
+    fs::create_directories(root / "c" / "laskut");
+    writeFile(root / "c" / "laskut" / "maksut.csv", "name;iban;amount\r\nA;FI2112345600000785;1\r\n");
+    fs::current_path(root);
+    std::vector<std::string> a = args({{"--counters", "c:\\laskut"}}, "c:\\laskut\\maksut.csv", "c:\\laskut\\out.xml");
+    Result r = run(a);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readFile(root / "c" / "laskut" / "out.xml").find("<NbOfTxs>1</NbOfTxs>"), std::string::npos);
+    EXPECT_TRUE(fs::exists(root / "c" / "laskut" / "sepamsg.oma"));
+    EXPECT_TRUE(fs::exists(root / "c" / "laskut" / "sepapmt.oma"));
+    for (const auto& e : fs::directory_iterator(root))
+        EXPECT_EQ(e.path().filename().string().find(':'), std::string::npos) << "a file named by the path: " << e.path();
+    // A folder that is not there is named as given and where it was looked for.
+    r = run(args({{"--counters", "c:\\puuttuu"}}, "c:\\laskut\\maksut.csv", "c:\\laskut\\out2.xml"));
+    EXPECT_EQ(r.status, cli::kInvalid);
+    EXPECT_EQ(r.err, "kuvero sepa: --counters: c:\\puuttuu (" + (root / "c" / "puuttuu").string() + ") is not a folder\n");
+    EXPECT_FALSE(fs::exists(root / "c" / "laskut" / "out2.xml"));
+    // The host's own names pass as they are; only the library's counters need Windows-1252.
+    fs::create_directories(root / "c" / "\u6F22");
+    r = run(args({{"--counters", "c:\\laskut"}}, "c:\\laskut\\maksut.csv", "c:\\\u6F22\\out.xml"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(root / "c" / "\u6F22" / "out.xml"));
+    r = run(args({{"--counters", "c:\\\u6F22"}}, "c:\\laskut\\maksut.csv", "c:\\laskut\\out3.xml"));
+    EXPECT_EQ(r.status, cli::kInvalid);
+    EXPECT_NE(r.err.find("U+6F22 '\u6F22' has no Windows-1252 form"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(root / "c" / "laskut" / "out3.xml"));
+}
+
+// The program code chooses the identifiers' prefix, the settings file of the business ID and
+// the counters' start (clock 27.8.2024 14:03:05).
+TEST_F(SepaCli, ProgramCodeNamesTheIdentifiers) {
+    writeFile(root / "maksut.csv", "name;iban;amount\r\nA;FI2112345600000785;1\r\n");
+    struct Case {
+        std::vector<std::string> option;
+        const char* settingsFile;
+        const char* line;
+        const char* msgId;
+        const char* pmtInfId;
+    } cases[] = {
+        {{}, "perus.oma", "txtLYtunnus = 1234567-8", "1-12345678-20240827140305-10000001", "1-12345678-20240827-11000001"},
+        {{}, nullptr, nullptr, "1--20240827140305-10000001", "1--20240827-11000001"},
+        {{"--program-code=ql"}, "pmaksaja.oma", "LY-TUNNUS = 7654321-0", "2-76543210-20240827140305-20000001",
+         "2-76543210-20240827-21000001"},
+        {{"--program-code", "QP"}, "pmaksaja.oma", "LY-TUNNUS = 7654321-0", "1--20240827140305-10000001",
+         "1--20240827-11000001"},
+        {{"--program-code", "XY"}, "perus.oma", "txtLYtunnus = 1234567-8", "-20240827140305-1", "-20240827-1"},
+    };
+    const auto tag = [](const std::string& xml, const std::string& name) {
+        const std::size_t a = xml.find("<" + name + ">"), b = xml.find("</" + name + ">");
+        return a == std::string::npos || b == std::string::npos ? std::string("(none)")
+                                                                : xml.substr(a + name.size() + 2, b - a - name.size() - 2);
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.msgId);
+        const fs::path folder = root / ("yritys" + std::to_string(n++));
+        fs::create_directories(folder);
+        if (c.settingsFile) writeFile(folder / c.settingsFile, std::string(c.line) + "\r\n");
+        std::vector<std::string> a = args({{"--counters", folder.string()}, {"--form", "batch"}},
+                                          (root / "maksut.csv").string(), (folder / "out.xml").string());
+        a.insert(a.begin() + 1, c.option.begin(), c.option.end());
+        Result r = run(a);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string xml = readFile(folder / "out.xml");
+        EXPECT_EQ(tag(xml, "MsgId"), c.msgId);
+        EXPECT_EQ(tag(xml, "PmtInfId"), c.pmtInfId);
+    }
+    for (const char* bad : {"Q", "QPX", "Q1", "", "\xC3\x84L"}) {
+        std::vector<std::string> a = args({}, (root / "maksut.csv").string(), (root / "x.xml").string());
+        a.insert(a.begin() + 1, std::string("--program-code=") + bad);
+        Result r = run(a);
+        EXPECT_EQ(r.status, cli::kUsage) << bad;
+        EXPECT_NE(r.err.find("--program-code is two letters"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(root / "x.xml"));
+    }
+}
+
+TEST_F(SepaCli, OptionsTakeTheirValueAfterAnEqualsSign) {
+    writeFile(root / "maksut.csv", "name;iban;amount;message\r\nP\xC3\xB6rssi;FI2112345600000785;1;Kiitos\r\n");
+    const std::string csv = (root / "maksut.csv").string();
+    const std::string common[] = {"--debtor-name=Maksaja = Oy", "--debtor-iban=FI5542345670000081",
+                                  "--debtor-bic=HELSFIHH", "--debtor-id=0123456789", "--date=30.8.2024",
+                                  "--form=sepa", "--batch-booking=false", "--encoding=utf-8",
+                                  "--counters=" + (root / "laskurit").string()};
+    for (const std::string& output : {"--output=" + (root / "a.xml").string(), "-o" + (root / "a.xml").string()}) {
+        std::vector<std::string> a = {"sepa"};
+        a.insert(a.end(), std::begin(common), std::end(common));
+        a.insert(a.end(), {output, csv});
+        Result r = run(a);
+        ASSERT_EQ(r.status, 0) << output << ": " << r.err;
+        const std::string xml = readFile(root / "a.xml");
+        EXPECT_NE(xml.find("<Nm>Maksaja = Oy</Nm>"), std::string::npos) << "the value runs to the end";
+        EXPECT_NE(xml.find("<BtchBookg>false</BtchBookg>"), std::string::npos);
+        EXPECT_NE(xml.find("<ReqdExctnDt>2024-08-30</ReqdExctnDt>"), std::string::npos);
+        fs::remove(root / "a.xml");
+    }
+    // A flag takes no value; an empty -o names no file rather than standard output.
+    for (const auto& [option, message] : std::vector<std::pair<std::string, std::string>>{
+             {"--salary=1", "--salary takes no value"}, {"--output=", "-o names the file to write"},
+             {"--program-cod=QP", "unknown option --program-cod "}}) {
+        std::vector<std::string> a = {"sepa"};
+        a.insert(a.end(), std::begin(common), std::end(common));
+        a.insert(a.end(), {option, csv});
+        Result r = run(a);
+        EXPECT_EQ(r.status, cli::kUsage) << option;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << option;
+    }
+}
+
 }  // namespace kr::test
