@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The cost of one call at each edge of the library, side by side: the routine called in C++,
-through the C boundary (libkuvero.so), through the Python module (ctypes), and the same check
-in python-stdnum (Debian package python3-stdnum).
+through the C boundary (libkuvero.so), through the Python module (its compiled kuvero._fast for
+the checks of numbers, ctypes for the rest), and the same check in python-stdnum (Debian package
+python3-stdnum). bench/python_bench.py measures the module's checks, one and many at a time,
+against python-stdnum.
 
 Usage: bench/boundary.py [build folder]    (default build/; needs bench/kuvero_capi_bench and
 the Python module of that build)

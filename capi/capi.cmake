@@ -7,7 +7,7 @@ include(CMakePackageConfigHelpers)
 set_target_properties(kuvero_text kuvero_platform kuvero_services kuvero_library PROPERTIES
   POSITION_INDEPENDENT_CODE ON)
 
-add_library(kuvero_c SHARED capi/boundary.cpp capi/routines.cpp capi/sepa.cpp)
+add_library(kuvero_c SHARED capi/boundary.cpp capi/routines.cpp capi/sepa.cpp capi/numbers.cpp)
 # The soname stays libkuvero.so.1 while programs built against an earlier header keep working;
 # the file's version follows the newest version node of capi/kuvero.map (KUVERO_1.1).
 set_target_properties(kuvero_c PROPERTIES

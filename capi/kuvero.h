@@ -67,8 +67,9 @@
  * and it never removes or renames a function, changes its arguments, its result or the meaning
  * of a value, nor reorders, retypes or removes a field.
  * Every exported symbol carries the version node of the release that added it: KUVERO_1 for
- * the first interface, KUVERO_1.1 for kuvero_status_text, kuvero_version and
- * kuvero_version_number. Each node inherits the one before it, and a symbol never moves to
+ * the first interface, KUVERO_1.1 for kuvero_status_text, kuvero_version,
+ * kuvero_version_number and the checks of numbers as typed (kuvero_number_check,
+ * kuvero_number_check_many, kuvero_iban_check_strict). Each node inherits the one before it, and a symbol never moves to
  * another node. A program records the nodes it uses, so one that needs KUVERO_1.1 refuses to
  * start with a library that lacks it rather than fail at the call. kuvero_version and
  * kuvero_version_number tell the release actually loaded; the KUVERO_VERSION macros, the one
@@ -144,7 +145,10 @@ typedef enum kuvero_status {
      * nothing was done, no result. */
     KUVERO_UNANSWERED = 7,
     /* The routine needs a window of the family's programs; no result. */
-    KUVERO_NEEDS_WINDOW = 8
+    KUVERO_NEEDS_WINDOW = 8,
+    /* Not a value: keeps the type as wide as an int in C and C++ alike, so a value another
+     * release adds, or any int a caller passes, stays representable and is refused, not undefined. */
+    KUVERO_STATUS_INT_ = 0x7fffffff
 } kuvero_status;
 
 /* A short English text of a status ("invalid argument"), "unknown status" for a value this
@@ -575,6 +579,77 @@ KUVERO_API kuvero_status kuvero_SEPA_PankkipaivallaJatketaanko(const char* date,
  * leading "=". A division by zero or an overflow is KUVERO_REPORTED with *out "0" (error 11
  * when the expression divides, else 6). [MT-safe] */
 KUVERO_API kuvero_status kuvero_MatemaattisestiLaskettuQk(const char* expression, char** out, char** handed_back);
+
+/* ---------------------------------------------------------------------------------------
+ * Numbers as they are typed: the compact form, the check, many at once (since KUVERO_1.1)
+ *
+ * These take a number as a person types it or a file holds it: spaces anywhere and blanks
+ * (tab, line feed, carriage return, vertical tab, form feed) at either end are dropped, and
+ * small letters a-z read as capitals; what is left is the number's compact form. A check
+ * names the first fault it finds as a kuvero_fault, so that a program can say what is wrong;
+ * KUVERO_FAULT_NONE is a valid number. No number of these kinds holds a character outside
+ * ASCII: such a character is KUVERO_FAULT_FORMAT (the text must still be valid UTF-8).
+ * The family's routines above keep their own rules and are the judges inside these checks;
+ * a check adds the structure the number's standard gives.
+ * ------------------------------------------------------------------------------------- */
+
+typedef enum kuvero_number {
+    /* An IBAN of any country by the IBAN registry: a country with IBANs, its length, the
+     * BBAN's layout (digits and letters where the registry has them), the mod-97 check
+     * digits, and for FI the account inside (kuvero_fe_TarkistaTili). Compact form
+     * FI2112345600000785. */
+    KUVERO_NUMBER_IBAN = 1,
+    /* A Finnish account in plain form (123456-785: a hyphen after the bank's six digits, 9
+     * to 15 characters) or machine form (14 digits), and its check digit
+     * (kuvero_fe_TarkistaTili). Compact form: the machine form, when the text has one. */
+    KUVERO_NUMBER_ACCOUNT = 2,
+    /* A Finnish payment reference, printed in groups (12 34561) or not: 2 to 20 digits, the
+     * last the 7-3-1 check digit of the rest (kuvero_fe_OnkoViiteOK). */
+    KUVERO_NUMBER_REFERENCE = 3,
+    /* An RF creditor reference (ISO 11649): RF, two check digits and up to 21 capitals or
+     * digits, 5 to 25 characters, and the mod-97 check (kuvero_rf_OnkoRFviiteOK). */
+    KUVERO_NUMBER_RF = 4,
+    /* A personal identity code PPKKVVXNNNY: digits where digits stand, a century sign X (-, +
+     * or A; with kuvero_set_UudetVuosisatamerkit also Y, X, W, V, U and B to F), a birth date
+     * that exists, and the check character (kuvero_fe_OnkoHetuOK). */
+    KUVERO_NUMBER_HETU = 5,
+    /* A business ID NNNNNNN-T (kuvero_fe_YtunnuksenTarkistus); eight digits without the
+     * hyphen are taken too. Compact form: NNNNNNN-T. */
+    KUVERO_NUMBER_YTUNNUS = 6,
+    /* Not a value: keeps the type as wide as an int in C and C++ alike, so a value another
+     * release adds, or any int a caller passes, stays representable and is refused, not undefined. */
+    KUVERO_NUMBER_INT_ = 0x7fffffff
+} kuvero_number;
+
+typedef enum kuvero_fault {
+    KUVERO_FAULT_NONE = 0,      /* a valid number */
+    KUVERO_FAULT_FORMAT = 1,    /* a character that does not belong where it stands */
+    KUVERO_FAULT_LENGTH = 2,    /* too short or too long for its kind (or its country) */
+    KUVERO_FAULT_CHECKSUM = 3,  /* a check digit or check character does not match */
+    KUVERO_FAULT_COMPONENT = 4,  /* a part names what does not exist: a country without IBANs,
+                                   a birth date that is no date */
+    /* Not a value: keeps the type as wide as an int in C and C++ alike, so a value another
+     * release adds, or any int a caller passes, stays representable and is refused, not undefined. */
+    KUVERO_FAULT_INT_ = 0x7fffffff
+} kuvero_fault;
+
+/* Checks a number of the kind: *fault receives its kuvero_fault. compact (optional) receives
+ * the number's compact form, valid or not. A kind this library does not know is
+ * KUVERO_INVALID_ARGUMENT. [MT-safe] Since KUVERO_1.1. */
+KUVERO_API kuvero_status kuvero_number_check(kuvero_number kind, const char* number, int* fault, char** compact);
+/* Checks count numbers of one kind in one call, as kuvero_number_check does each: numbers
+ * holds them one after another, each followed by a NUL byte, size bytes in all (the last NUL
+ * included), and faults[i] receives the kuvero_fault of the i-th. A buffer that does not hold
+ * exactly count NUL-ended texts, or a text that is not valid UTF-8, is KUVERO_INVALID_ARGUMENT;
+ * on any status but KUVERO_OK the faults are not to be used. With count 0, numbers and faults
+ * may be NULL. The lock is taken once for the whole call. [MT-safe] Since KUVERO_1.1. */
+KUVERO_API kuvero_status kuvero_number_check_many(kuvero_number kind, const char* numbers, size_t size,
+                                                  unsigned char* faults, size_t count);
+/* An IBAN by the IBAN registry, as KUVERO_NUMBER_IBAN: *out 1 when it is valid, 0 when not;
+ * fault (optional) receives its kuvero_fault. Stricter than kuvero_fe_OnkoTaydellinenIBAN,
+ * which does not look at the BBAN's layout, and it takes the IBAN as typed (spaces, small
+ * letters). [MT-safe] Since KUVERO_1.1. */
+KUVERO_API kuvero_status kuvero_iban_check_strict(const char* iban, int* out, int* fault);
 
 #ifdef __cplusplus
 }

@@ -165,6 +165,7 @@ const char* kuvero_status_text(kuvero_status status) {
     case KUVERO_WRONG_ORDER: return "call out of order";
     case KUVERO_UNANSWERED: return "a question of the routine was left unanswered";
     case KUVERO_NEEDS_WINDOW: return "the routine needs a window";
+    case KUVERO_STATUS_INT_: break;
     }
     return "unknown status";
 }

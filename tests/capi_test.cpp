@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -1131,6 +1132,9 @@ TEST(CapiInterface, SymbolsKeepTheVersionNodeTheyCameWith) {
         {"kuvero_status_text", "KUVERO_1.1"},
         {"kuvero_version", "KUVERO_1.1"},
         {"kuvero_version_number", "KUVERO_1.1"},
+        {"kuvero_number_check", "KUVERO_1.1"},
+        {"kuvero_number_check_many", "KUVERO_1.1"},
+        {"kuvero_iban_check_strict", "KUVERO_1.1"},
     };
     for (const auto& s : symbolit) {
         SCOPED_TRACE(s.nimi);
@@ -1141,8 +1145,8 @@ TEST(CapiInterface, SymbolsKeepTheVersionNodeTheyCameWith) {
     }
     dlclose(h);
 
-    // Every exported symbol has a node, and only the three new ones are in KUVERO_1.1; the
-    // library's C++ stays inside.
+    // Every exported symbol has a node, and only the new ones are in KUVERO_1.1; the library's
+    // C++ stays inside.
     if (std::system("command -v objdump >/dev/null 2>&1") != 0) GTEST_SKIP() << "objdump is not installed";
     std::string taulu;
     if (FILE* p = ::popen(("objdump -T '" + kirjastonPolku() + "'").c_str(), "r")) {
@@ -1158,7 +1162,9 @@ TEST(CapiInterface, SymbolsKeepTheVersionNodeTheyCameWith) {
         if (s.size() < 2 || rivi.find(" .text") == std::string::npos) continue;
         solmuissa[s[s.size() - 2]].insert(s.back());
     }
-    EXPECT_EQ(solmuissa["KUVERO_1.1"], (std::set<std::string>{"kuvero_status_text", "kuvero_version", "kuvero_version_number"}));
+    EXPECT_EQ(solmuissa["KUVERO_1.1"], (std::set<std::string>{"kuvero_status_text", "kuvero_version", "kuvero_version_number",
+                                                              "kuvero_number_check", "kuvero_number_check_many",
+                                                              "kuvero_iban_check_strict"}));
     EXPECT_GT(solmuissa["KUVERO_1"].size(), 90u);
     for (const auto& [solmu, nimet] : solmuissa) {
         EXPECT_TRUE(solmu == "KUVERO_1" || solmu == "KUVERO_1.1") << solmu << ": " << *nimet.begin();
@@ -1228,6 +1234,232 @@ TEST_F(CapiTest, AStructIsReadAsFarAsItsSizeSays) {
     kuvero_free(tavut);
     kuvero_sepa_free(f);
     EXPECT_EQ(kaikki(sisalto, "<(CdtTrfTxInf)>").size(), otettuja) << "a refused struct records nothing";
+}
+
+// ---------------------------------------------------------------------------------------
+// Numbers as typed: the fault a check names, the compact form, and many numbers in one call.
+
+struct Numero {
+    kuvero_number laji;
+    const char* teksti;
+    int vika;
+    const char* tiivis;
+};
+
+int vikaYksin(kuvero_number laji, const char* teksti, std::string* tiivis = nullptr) {
+    int vika = -1;
+    char* t = nullptr;
+    const kuvero_status s = kuvero_number_check(laji, teksti, &vika, tiivis ? &t : nullptr);
+    EXPECT_EQ(s, KUVERO_OK) << teksti << ": " << virhe().teksti;
+    if (tiivis) *tiivis = ota(t);
+    return vika;
+}
+
+TEST_F(CapiTest, ANumberAsTypedIsCompactedAndItsFirstFaultNamed) {
+    const Numero tapaukset[] = {
+        // IBANs by the registry: the layout counts as much as the check digits (each of the
+        // IBANs with a wrong layout has right check digits).
+        {KUVERO_NUMBER_IBAN, " fi21 1234 5600 0007 85\t", KUVERO_FAULT_NONE, "FI2112345600000785"},
+        {KUVERO_NUMBER_IBAN, "GB82 WEST 1234 5698 7654 32", KUVERO_FAULT_NONE, "GB82WEST12345698765432"},
+        {KUVERO_NUMBER_IBAN, "GB25123412345698765432", KUVERO_FAULT_FORMAT, "GB25123412345698765432"},
+        {KUVERO_NUMBER_IBAN, "NL91ABNA0417164300", KUVERO_FAULT_NONE, "NL91ABNA0417164300"},
+        {KUVERO_NUMBER_IBAN, "NL44ABN10417164300", KUVERO_FAULT_FORMAT, "NL44ABN10417164300"},
+        {KUVERO_NUMBER_IBAN, "DE89370400440532013000", KUVERO_FAULT_NONE, "DE89370400440532013000"},
+        {KUVERO_NUMBER_IBAN, "DE0537040044053201300A", KUVERO_FAULT_FORMAT, "DE0537040044053201300A"},
+        {KUVERO_NUMBER_IBAN, "BR9700360305000010009795493P1", KUVERO_FAULT_NONE, "BR9700360305000010009795493P1"},
+        {KUVERO_NUMBER_IBAN, "BR450036030500001000979549311", KUVERO_FAULT_FORMAT, "BR450036030500001000979549311"},
+        {KUVERO_NUMBER_IBAN, "MU17BOMM0101101030300200000MUR", KUVERO_FAULT_NONE, "MU17BOMM0101101030300200000MUR"},
+        {KUVERO_NUMBER_IBAN, "FK88SC123456789012", KUVERO_FAULT_NONE, "FK88SC123456789012"},
+        {KUVERO_NUMBER_IBAN, "YE15CBYE0001018861234567891234", KUVERO_FAULT_NONE, "YE15CBYE0001018861234567891234"},
+        {KUVERO_NUMBER_IBAN, "FI2112345600000786", KUVERO_FAULT_CHECKSUM, "FI2112345600000786"},
+        {KUVERO_NUMBER_IBAN, "FI9112345600000786", KUVERO_FAULT_CHECKSUM, "FI9112345600000786"},  // the account's own digit
+        {KUVERO_NUMBER_IBAN, "XX0812345600000785", KUVERO_FAULT_COMPONENT, "XX0812345600000785"},
+        {KUVERO_NUMBER_IBAN, "FI211234560000078", KUVERO_FAULT_LENGTH, "FI211234560000078"},
+        {KUVERO_NUMBER_IBAN, "FI", KUVERO_FAULT_LENGTH, "FI"},
+        {KUVERO_NUMBER_IBAN, "", KUVERO_FAULT_LENGTH, ""},
+        {KUVERO_NUMBER_IBAN, "FI21-1234-5600-0007-85", KUVERO_FAULT_FORMAT, "FI21-1234-5600-0007-85"},
+        {KUVERO_NUMBER_IBAN, "21FI12345600000785", KUVERO_FAULT_FORMAT, "21FI12345600000785"},
+        {KUVERO_NUMBER_IBAN, "FI21 1234 5600 0007 8\xc3\xa4", KUVERO_FAULT_FORMAT, "FI211234560000078\xc3\xa4"},
+        // Accounts: the machine form is the compact form.
+        {KUVERO_NUMBER_ACCOUNT, "123456-785", KUVERO_FAULT_NONE, "12345600000785"},
+        {KUVERO_NUMBER_ACCOUNT, " 423456 - 781 ", KUVERO_FAULT_NONE, "42345670000081"},
+        {KUVERO_NUMBER_ACCOUNT, "12345600000785", KUVERO_FAULT_NONE, "12345600000785"},
+        {KUVERO_NUMBER_ACCOUNT, "123456-786", KUVERO_FAULT_CHECKSUM, "12345600000786"},
+        {KUVERO_NUMBER_ACCOUNT, "1234567-85", KUVERO_FAULT_FORMAT, "1234567-85"},
+        {KUVERO_NUMBER_ACCOUNT, "123456-78-5", KUVERO_FAULT_FORMAT, "123456-78-5"},
+        {KUVERO_NUMBER_ACCOUNT, "123456-7", KUVERO_FAULT_LENGTH, "123456-7"},
+        {KUVERO_NUMBER_ACCOUNT, "1234560000078", KUVERO_FAULT_LENGTH, "1234560000078"},
+        {KUVERO_NUMBER_ACCOUNT, "12345A-785", KUVERO_FAULT_FORMAT, "12345A-785"},
+        // Finnish references as printed in groups of five.
+        {KUVERO_NUMBER_REFERENCE, "  12 34561", KUVERO_FAULT_NONE, "1234561"},
+        {KUVERO_NUMBER_REFERENCE, "12345 67890 12345 67894", KUVERO_FAULT_NONE, "12345678901234567894"},
+        {KUVERO_NUMBER_REFERENCE, "12 34562", KUVERO_FAULT_CHECKSUM, "1234562"},
+        {KUVERO_NUMBER_REFERENCE, "", KUVERO_FAULT_LENGTH, ""},  // the family's own check takes it
+        {KUVERO_NUMBER_REFERENCE, "1232", KUVERO_FAULT_NONE, "1232"},
+        {KUVERO_NUMBER_REFERENCE, "13", KUVERO_FAULT_NONE, "13"},
+        {KUVERO_NUMBER_REFERENCE, "7", KUVERO_FAULT_LENGTH, "7"},
+        {KUVERO_NUMBER_REFERENCE, "123456789012345678901", KUVERO_FAULT_LENGTH, "123456789012345678901"},
+        {KUVERO_NUMBER_REFERENCE, "RF341234561", KUVERO_FAULT_FORMAT, "RF341234561"},
+        // RF references.
+        {KUVERO_NUMBER_RF, "rf18 5390 0754 7034", KUVERO_FAULT_NONE, "RF18539007547034"},
+        {KUVERO_NUMBER_RF, "RF45ABC", KUVERO_FAULT_NONE, "RF45ABC"},
+        {KUVERO_NUMBER_RF, "RF19539007547034", KUVERO_FAULT_CHECKSUM, "RF19539007547034"},
+        {KUVERO_NUMBER_RF, "RF18-5390", KUVERO_FAULT_FORMAT, "RF18-5390"},
+        {KUVERO_NUMBER_RF, "XX18539007547034", KUVERO_FAULT_FORMAT, "XX18539007547034"},
+        {KUVERO_NUMBER_RF, "RF18", KUVERO_FAULT_LENGTH, "RF18"},
+        {KUVERO_NUMBER_RF, "RF0412345678901234567890123", KUVERO_FAULT_LENGTH, "RF0412345678901234567890123"},
+        // Identity codes: a birth date that exists, digits where digits stand.
+        {KUVERO_NUMBER_HETU, "131052-308t", KUVERO_FAULT_NONE, "131052-308T"},
+        {KUVERO_NUMBER_HETU, "010101A900R", KUVERO_FAULT_NONE, "010101A900R"},
+        {KUVERO_NUMBER_HETU, "290200A1239", KUVERO_FAULT_NONE, "290200A1239"},  // 2000 was a leap year ...
+        {KUVERO_NUMBER_HETU, "290200-1234", KUVERO_FAULT_COMPONENT, "290200-1234"},  // ... 1900 was not
+        {KUVERO_NUMBER_HETU, "310452-308T", KUVERO_FAULT_COMPONENT, "310452-308T"},
+        {KUVERO_NUMBER_HETU, "131052-308U", KUVERO_FAULT_CHECKSUM, "131052-308U"},
+        {KUVERO_NUMBER_HETU, "131052X308T", KUVERO_FAULT_FORMAT, "131052X308T"},  // a reform sign, not taken
+        {KUVERO_NUMBER_HETU, "13105A-308T", KUVERO_FAULT_FORMAT, "13105A-308T"},
+        {KUVERO_NUMBER_HETU, "131052-30AT", KUVERO_FAULT_FORMAT, "131052-30AT"},
+        {KUVERO_NUMBER_HETU, "131052-308G", KUVERO_FAULT_FORMAT, "131052-308G"},
+        {KUVERO_NUMBER_HETU, "010101AUUUU", KUVERO_FAULT_FORMAT, "010101AUUUU"},
+        {KUVERO_NUMBER_HETU, "131052-308", KUVERO_FAULT_LENGTH, "131052-308"},
+        // Business IDs, with their hyphen or without.
+        {KUVERO_NUMBER_YTUNNUS, "2077474-0", KUVERO_FAULT_NONE, "2077474-0"},
+        {KUVERO_NUMBER_YTUNNUS, "20774740", KUVERO_FAULT_NONE, "2077474-0"},
+        {KUVERO_NUMBER_YTUNNUS, "2077474-1", KUVERO_FAULT_CHECKSUM, "2077474-1"},
+        {KUVERO_NUMBER_YTUNNUS, "0000006-1", KUVERO_FAULT_CHECKSUM, "0000006-1"},  // remainder 1: no check digit
+        {KUVERO_NUMBER_YTUNNUS, "2077474/0", KUVERO_FAULT_FORMAT, "2077474/0"},
+        {KUVERO_NUMBER_YTUNNUS, "207747A-0", KUVERO_FAULT_FORMAT, "207747A-0"},
+        {KUVERO_NUMBER_YTUNNUS, "207747-0", KUVERO_FAULT_LENGTH, "207747-0"},
+    };
+    for (const Numero& n : tapaukset) {
+        SCOPED_TRACE(std::to_string(n.laji) + " '" + n.teksti + "'");
+        std::string tiivis;
+        EXPECT_EQ(vikaYksin(n.laji, n.teksti, &tiivis), n.vika);
+        EXPECT_EQ(tiivis, n.tiivis);
+        EXPECT_EQ(vikaYksin(n.laji, n.teksti), n.vika) << "the same without the compact form";
+        if (n.laji == KUVERO_NUMBER_IBAN) {
+            int ok = -1, vika = -1;
+            ASSERT_EQ(kuvero_iban_check_strict(n.teksti, &ok, &vika), KUVERO_OK);
+            EXPECT_EQ(vika, n.vika);
+            EXPECT_EQ(ok, n.vika == KUVERO_FAULT_NONE);
+        }
+    }
+    // The family's own IBAN check takes what only the registry's layout refuses.
+    int ok = 0;
+    ASSERT_EQ(kuvero_fe_OnkoTaydellinenIBAN("GB25123412345698765432", &ok), KUVERO_OK);
+    EXPECT_EQ(ok, 1);
+}
+
+TEST_F(CapiTest, TheIdentityCodeCenturySignsFollowTheSetting) {
+    EXPECT_EQ(vikaYksin(KUVERO_NUMBER_HETU, "010101B900R"), KUVERO_FAULT_FORMAT);
+    ASSERT_EQ(kuvero_set_UudetVuosisatamerkit(1), KUVERO_OK);
+    EXPECT_EQ(vikaYksin(KUVERO_NUMBER_HETU, "010101B900R"), KUVERO_FAULT_NONE);
+    EXPECT_EQ(vikaYksin(KUVERO_NUMBER_HETU, "131052X308T"), KUVERO_FAULT_NONE);
+    EXPECT_EQ(vikaYksin(KUVERO_NUMBER_HETU, "290200Y1234"), KUVERO_FAULT_COMPONENT) << "Y is the 1900s";
+}
+
+// Every country's IBAN length by the registry; the library works them out from the layouts.
+TEST(CapiNumbers, EveryCountrysLayoutGivesTheRegistrysLength) {
+    const std::map<std::string, int> pituudet = {
+        {"AD", 24}, {"AE", 23}, {"AL", 28}, {"AT", 20}, {"AZ", 28}, {"BA", 20}, {"BE", 16}, {"BG", 22}, {"BH", 22},
+        {"BI", 27}, {"BR", 29}, {"BY", 28}, {"CH", 21}, {"CR", 22}, {"CY", 28}, {"CZ", 24}, {"DE", 22}, {"DJ", 27},
+        {"DK", 18}, {"DO", 28}, {"EE", 20}, {"EG", 29}, {"ES", 24}, {"FI", 18}, {"FK", 18}, {"FO", 18}, {"FR", 27},
+        {"GB", 22}, {"GE", 22}, {"GI", 23}, {"GL", 18}, {"GR", 27}, {"GT", 28}, {"HN", 28}, {"HR", 21}, {"HU", 28},
+        {"IE", 22}, {"IL", 23}, {"IQ", 23}, {"IS", 26}, {"IT", 27}, {"JO", 30}, {"KW", 30}, {"KZ", 20}, {"LB", 28},
+        {"LC", 32}, {"LI", 21}, {"LT", 20}, {"LU", 20}, {"LV", 21}, {"LY", 25}, {"MC", 27}, {"MD", 24}, {"ME", 22},
+        {"MK", 19}, {"MN", 20}, {"MR", 27}, {"MT", 31}, {"MU", 30}, {"NI", 28}, {"NL", 18}, {"NO", 15}, {"OM", 23},
+        {"PK", 24}, {"PL", 28}, {"PS", 29}, {"PT", 25}, {"QA", 29}, {"RO", 24}, {"RS", 22}, {"RU", 33}, {"SA", 24},
+        {"SC", 31}, {"SD", 18}, {"SE", 24}, {"SI", 19}, {"SK", 24}, {"SM", 27}, {"SO", 23}, {"ST", 25}, {"SV", 28},
+        {"TL", 23}, {"TN", 24}, {"TR", 26}, {"UA", 29}, {"VA", 22}, {"VG", 24}, {"XK", 20}, {"YE", 30},
+    };
+    for (char a = 'A'; a <= 'Z'; ++a)
+        for (char b = 'A'; b <= 'Z'; ++b) {
+            const std::string maa{a, b};
+            int n = -1;
+            ASSERT_EQ(kuvero_fe_IBANinPituus(maa.c_str(), &n), KUVERO_OK);
+            const auto it = pituudet.find(maa);
+            EXPECT_EQ(n, it == pituudet.end() ? 0 : it->second) << maa;
+        }
+}
+
+// The check characters worked out beside the family's routines agree with them on every code
+// whose structure passes: identity codes, business IDs and RF references, drawn at random.
+TEST(CapiNumbers, TheCheckCharactersAreTheFamilysOwn) {
+    std::mt19937 rng(20261213);
+    auto numerot = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % 10);
+        return s;
+    };
+    const std::string merkit = "0123456789ABCDEFHJKLMNPRSTUVWXY";
+    int kelpaavia = 0;
+    for (int i = 0; i < 20000; ++i) {
+        char pvm[8];
+        std::snprintf(pvm, sizeof pvm, "%02u%02u%02u", static_cast<unsigned>(1 + rng() % 28),
+                      static_cast<unsigned>(1 + rng() % 12), static_cast<unsigned>(rng() % 100));
+        const std::string hetu = pvm + std::string(1, "-+A"[rng() % 3]) + numerot(3) + merkit[rng() % merkit.size()];
+        int perhe = -1;
+        ASSERT_EQ(kuvero_fe_OnkoHetuOK(hetu.c_str(), &perhe), KUVERO_OK);
+        const int vika = vikaYksin(KUVERO_NUMBER_HETU, hetu.c_str());
+        EXPECT_EQ(vika, perhe ? KUVERO_FAULT_NONE : KUVERO_FAULT_CHECKSUM) << hetu;
+        kelpaavia += perhe;
+
+        const std::string y = numerot(7) + "-" + numerot(1);
+        char* viesti = nullptr;
+        ASSERT_EQ(kuvero_fe_YtunnuksenTarkistus(y.c_str(), &viesti), KUVERO_OK);
+        EXPECT_EQ(vikaYksin(KUVERO_NUMBER_YTUNNUS, y.c_str()), ota(viesti).empty() ? KUVERO_FAULT_NONE : KUVERO_FAULT_CHECKSUM) << y;
+
+        std::string rf = "RF" + numerot(2);
+        for (int k = 1 + static_cast<int>(rng() % 21); k > 0; --k) rf += "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[rng() % 36];
+        ASSERT_EQ(kuvero_rf_OnkoRFviiteOK(rf.c_str(), &perhe, nullptr), KUVERO_OK);
+        EXPECT_EQ(vikaYksin(KUVERO_NUMBER_RF, rf.c_str()), perhe ? KUVERO_FAULT_NONE : KUVERO_FAULT_CHECKSUM) << rf;
+    }
+    EXPECT_GT(kelpaavia, 300) << "valid codes were drawn too";
+}
+
+TEST(CapiNumbers, ManyNumbersInOneCallAreCheckedAsEachAlone) {
+    const std::vector<std::pair<kuvero_number, std::vector<std::string>>> erat = {
+        {KUVERO_NUMBER_IBAN, {"FI2112345600000785", "GB25123412345698765432", "", "xx", "fi21 1234 5600 0007 85"}},
+        {KUVERO_NUMBER_HETU, {"131052-308T", "131052-308U", "310452-308T", " 010101a900r "}},
+        {KUVERO_NUMBER_YTUNNUS, {"2077474-0", "20774740", "2077474-1"}},
+        {KUVERO_NUMBER_REFERENCE, {"  12 34561", "1234562", ""}},
+        {KUVERO_NUMBER_RF, {"RF18539007547034", "RF19539007547034"}},
+        {KUVERO_NUMBER_ACCOUNT, {"123456-785", "123456-786", "1234567-85"}},
+    };
+    for (const auto& [laji, numerot] : erat) {
+        std::string puskuri;
+        for (const auto& n : numerot) puskuri.append(n).push_back('\0');
+        std::vector<unsigned char> viat(numerot.size(), 0xFF);
+        ASSERT_EQ(kuvero_number_check_many(laji, puskuri.data(), puskuri.size(), viat.data(), viat.size()), KUVERO_OK);
+        for (std::size_t i = 0; i < numerot.size(); ++i) EXPECT_EQ(viat[i], vikaYksin(laji, numerot[i].c_str())) << numerot[i];
+    }
+    EXPECT_EQ(kuvero_number_check_many(KUVERO_NUMBER_HETU, nullptr, 0, nullptr, 0), KUVERO_OK) << "nothing to check";
+}
+
+TEST(CapiNumbers, ABufferOrKindThatIsNotWhatItSaysIsRefused) {
+    unsigned char viat[3];
+    const std::string kaksi("2077474-0\0" "2077474-1\0", 20);
+    EXPECT_EQ(kuvero_number_check_many(KUVERO_NUMBER_YTUNNUS, kaksi.data(), kaksi.size(), viat, 3), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(kuvero_number_check_many(KUVERO_NUMBER_YTUNNUS, kaksi.data(), kaksi.size(), viat, 1), KUVERO_INVALID_ARGUMENT)
+        << "bytes left over";
+    EXPECT_EQ(kuvero_number_check_many(KUVERO_NUMBER_YTUNNUS, kaksi.data(), kaksi.size() - 1, viat, 2), KUVERO_INVALID_ARGUMENT)
+        << "the last text has no NUL";
+    const std::string rikki("2077474-0\0\xc3(\0", 13);
+    EXPECT_EQ(kuvero_number_check_many(KUVERO_NUMBER_YTUNNUS, rikki.data(), rikki.size(), viat, 2), KUVERO_INVALID_ARGUMENT);
+    EXPECT_NE(virhe().teksti.find("UTF-8"), std::string::npos);
+    EXPECT_EQ(kuvero_number_check_many(KUVERO_NUMBER_YTUNNUS, nullptr, 0, viat, 1), KUVERO_INVALID_ARGUMENT);
+
+    int vika = 7;
+    EXPECT_EQ(kuvero_number_check(static_cast<kuvero_number>(99), "2077474-0", &vika, nullptr), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(vika, 7) << "no result on a refusal";
+    EXPECT_EQ(kuvero_number_check_many(static_cast<kuvero_number>(0), kaksi.data(), kaksi.size(), viat, 2), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(kuvero_number_check(KUVERO_NUMBER_HETU, nullptr, &vika, nullptr), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(kuvero_number_check(KUVERO_NUMBER_HETU, "131052-308T", nullptr, nullptr), KUVERO_INVALID_ARGUMENT);
+    char* tiivis = reinterpret_cast<char*>(&vika);
+    EXPECT_EQ(kuvero_number_check(KUVERO_NUMBER_HETU, "\xff", &vika, &tiivis), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(tiivis, nullptr);
+    int ok = 5;
+    EXPECT_EQ(kuvero_iban_check_strict(nullptr, &ok, nullptr), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(ok, 5);
 }
 
 TEST(CapiMemory, TextsChangeOwnerWithThePointer) {

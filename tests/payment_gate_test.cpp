@@ -173,6 +173,7 @@ Tulos kirjastolla(const Maksu& m, const Maksaja& d) {
     return t;
 }
 
+#ifdef KUVERO_PYTHON_PATH
 // A text as a JSON string.
 std::string json(const std::string& s) {
     std::string out = "\"";
@@ -253,6 +254,7 @@ std::string jsonKentta(const std::string& rivi, const std::string& nimi) {
     }
     return out;
 }
+#endif
 
 std::vector<Tulos> pythonilla(const std::vector<std::pair<Maksu, Maksaja>>& tapaukset, const fs::path& kansio,
                               std::string* puute) {

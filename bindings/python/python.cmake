@@ -1,19 +1,66 @@
-# The Python module over libkuvero.so (ctypes, no compiled extension). In the build it lies
-# in <build>/python/kuvero and loads this build's library; installed, it loads the installed
-# library by its place relative to the module.
+# The Python module over libkuvero.so: Python files over ctypes, and the compiled kuvero._fast
+# (CPython's stable ABI, so one build serves every Python from 3.10 on) for the checks of
+# numbers. In the build it lies in <build>/python/kuvero with this build's library beside it;
+# <build>/python is a whole Python project too (pip install <build>/python makes a wheel that
+# carries the library). Installed, it loads the installed library by its place relative to the
+# module.
 set(KUVERO_PYTHON_DIR "lib/python3/dist-packages" CACHE STRING
   "Where the Python module is installed, under the prefix (Debian's python3 reads lib/python3/dist-packages)")
+set(_kuvero_py "${CMAKE_BINARY_DIR}/python")
 
 file(GLOB KUVERO_PYTHON_SOURCES RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/bindings/python/kuvero"
   CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/bindings/python/kuvero/*.py")
-foreach(f IN LISTS KUVERO_PYTHON_SOURCES)
-  configure_file("bindings/python/kuvero/${f}" "${CMAKE_BINARY_DIR}/python/kuvero/${f}" COPYONLY)
+foreach(f IN LISTS KUVERO_PYTHON_SOURCES ITEMS py.typed)
+  configure_file("bindings/python/kuvero/${f}" "${_kuvero_py}/kuvero/${f}" COPYONLY)
   install(FILES "bindings/python/kuvero/${f}" DESTINATION "${KUVERO_PYTHON_DIR}/kuvero")
 endforeach()
+foreach(f pyproject.toml setup.py src/_fast.c)
+  configure_file("bindings/python/${f}" "${_kuvero_py}/${f}" COPYONLY)
+endforeach()
+# The build's module finds the library beside it; a path file of an earlier build would only mislead.
+file(REMOVE "${_kuvero_py}/kuvero/_kirjasto.py")
+add_custom_command(TARGET kuvero_c POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E create_symlink "$<TARGET_SONAME_FILE:kuvero_c>"
+          "${_kuvero_py}/kuvero/$<TARGET_SONAME_FILE_NAME:kuvero_c>"
+  VERBATIM)
 
-file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/python/kuvero/_kirjasto.py" CONTENT
-"# The C library of this build.\nPOLKU = \"$<TARGET_FILE:kuvero_c>\"\nSUHTEELLINEN = False\n")
 file(RELATIVE_PATH _kuvero_python_to_lib "/p/${KUVERO_PYTHON_DIR}/kuvero" "/p/${CMAKE_INSTALL_LIBDIR}")
 file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/python-install/_kirjasto.py" CONTENT
 "# The installed C library, relative to this module.\nPOLKU = \"${_kuvero_python_to_lib}/$<TARGET_SONAME_FILE_NAME:kuvero_c>\"\nSUHTEELLINEN = True\n")
 install(FILES "${CMAKE_BINARY_DIR}/python-install/_kirjasto.py" DESTINATION "${KUVERO_PYTHON_DIR}/kuvero")
+
+# kuvero._fast needs Python's headers (Debian: python3-dev), those of the python3 the tests and
+# the package use; without them the module makes the same calls through ctypes, only slower.
+# Built with the sanitizers it could not be loaded into an interpreter built without them.
+find_program(KUVERO_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(KUVERO_PYTHON3 python3)
+set(_kuvero_python_include "")
+if(KUVERO_PYTHON3)
+  execute_process(COMMAND "${KUVERO_PYTHON3}" -c "import sysconfig; print(sysconfig.get_paths()['include'])"
+    OUTPUT_VARIABLE _kuvero_python_include OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(EXISTS "${_kuvero_python_include}/Python.h" AND NOT KUVERO_SANITIZE)
+  enable_language(C)
+  add_library(kuvero_python_fast MODULE bindings/python/src/_fast.c)
+  # The stable ABI on Linux: the interpreter that loads the module provides every symbol.
+  target_include_directories(kuvero_python_fast SYSTEM PRIVATE "${_kuvero_python_include}")
+  set_target_properties(kuvero_python_fast PROPERTIES
+    PREFIX "" OUTPUT_NAME "_fast" SUFFIX ".abi3.so" C_STANDARD 11
+    C_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY "${_kuvero_py}/kuvero")
+  # The module is used over this build's library: build both when either is asked for.
+  add_dependencies(kuvero_python_fast kuvero_c)
+  install(TARGETS kuvero_python_fast LIBRARY DESTINATION "${KUVERO_PYTHON_DIR}/kuvero")
+elseif(NOT KUVERO_SANITIZE)
+  message(WARNING "Python's headers (python3-dev) are missing: the Python module checks numbers through ctypes only")
+endif()
+
+# The module installed the Python way, into a virtual environment by pip, offline: from the
+# sources (the library found by the dynamic linker) and from this build (the library carried
+# in the wheel).
+if(KUVERO_TESTS AND NOT KUVERO_SANITIZE AND EXISTS /usr/bin/python3)
+  add_test(NAME python.venv
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/bindings/python/tests/venv_test.sh ${CMAKE_BINARY_DIR}
+            ${CMAKE_CURRENT_SOURCE_DIR}/bindings/python)
+  set_tests_properties(python.venv PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()

@@ -6,7 +6,6 @@ import ctypes
 import os
 import re
 
-from . import _kirjasto
 
 OK, REPORTED, WARNED, FAILED, INVALID_ARGUMENT, NO_MEMORY, WRONG_ORDER, UNANSWERED, NEEDS_WINDOW = range(9)
 
@@ -28,36 +27,105 @@ class KuveroError(Exception):
     reported it, and result what the routine gave after reporting or warning (None when it
     gave nothing)."""
 
-    def __init__(self, status, number, text, site, result=None):
+    def __init__(self, status: int, number: int, text: str, site: int, result: object = None) -> None:
         super().__init__(f"{text or _STATUS_NAMES.get(status, 'error')} (status {status}, error {number})")
         self.status, self.number, self.text, self.site, self.result = status, number, text, site, result
 
 
-class InvalidInput(KuveroError, ValueError):
-    """Input the library refuses, or input the routine answers as not valid."""
+class ValidationError(KuveroError, ValueError):
+    """A number that is not valid, or input the library refuses: the base of the kinds below,
+    as python-stdnum's ValidationError is theirs (InvalidInput is its earlier name).
+
+    The checks of numbers raise one of its kinds with the kind's message alone, as
+    python-stdnum does (``raise InvalidChecksum()`` works too); input the library refuses
+    raises it with the library's status and the family's error."""
+
+    message = "The input is not valid."
+
+    def __init__(self, *args: object) -> None:
+        if args and type(args[0]) is int:  # the library's status, number, text, site[, result]
+            super().__init__(*args)
+            return
+        text = str(args[0]) if args else self.message
+        Exception.__init__(self, text)
+        self.status, self.number, self.text, self.site, self.result = INVALID_ARGUMENT, 0, text, 0, None
 
 
-class InvalidPayment(InvalidInput):
+InvalidInput = ValidationError
+
+
+class InvalidFormat(ValidationError):
+    """A character that does not belong where it stands, or a part missing."""
+
+    message = "The number has an invalid format."
+
+
+class InvalidChecksum(ValidationError):
+    """A check digit or check character that does not match."""
+
+    message = "The number's checksum or check digit is invalid."
+
+
+class InvalidLength(InvalidFormat):
+    """Too short or too long for its kind."""
+
+    message = "The number has an invalid length."
+
+
+class InvalidComponent(ValidationError):
+    """A part that names what does not exist: a country without IBANs, a birth date that is no
+    date."""
+
+    message = "One of the parts of the number is invalid or unknown."
+
+
+class InvalidPayment(ValidationError):
     """A payment or payer that the credit-transfer file refuses, as every door to it does:
     record is "payment" or "debtor", field the attribute that is wrong ("amount", "iban", ...)
     and reason why, in the words the kuvero tool uses too."""
 
-    def __init__(self, status, number, text, site, record, field, reason):
+    def __init__(self, status: int, number: int, text: str, site: int, record: str, field: str,
+                 reason: str) -> None:
         super().__init__(status, number, text, site)
         self.record, self.field, self.reason = record, field, reason
 
+
+# The exceptions are the package's own: kuvero.InvalidChecksum, not kuvero._c.InvalidChecksum.
+for _exception in (KuveroError, ValidationError, InvalidFormat, InvalidChecksum, InvalidLength, InvalidComponent,
+                   InvalidPayment):
+    _exception.__module__ = "kuvero"
 
 # The library names a refused field of a payment or payer first: "payment.amount: reason".
 _FIELD = re.compile(r"(payment|debtor)\.(\w+): (.*)", re.S)
 
 
-def _library_path():
-    if _kirjasto.SUHTEELLINEN:
-        return os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), _kirjasto.POLKU))
-    return _kirjasto.POLKU
+def _load() -> ctypes.CDLL:
+    """libkuvero.so.1, looked for in this order: beside this module (the build tree, and a
+    wheel built from it), where `cmake --install` put it relative to the module (_kirjasto),
+    and by the dynamic linker's own search (an installed library, LD_LIBRARY_PATH)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    beside = os.path.join(here, _SONAME)
+    if os.path.exists(beside):
+        return ctypes.CDLL(beside)
+    try:
+        from . import _kirjasto
+    except ImportError:
+        _kirjasto = None
+    if _kirjasto is not None:
+        path = _kirjasto.POLKU
+        if _kirjasto.SUHTEELLINEN:
+            path = os.path.normpath(os.path.join(here, path))
+        return ctypes.CDLL(path)
+    try:
+        return ctypes.CDLL(_SONAME)
+    except OSError as e:
+        raise ImportError(f"the kuvero module needs the C library {_SONAME}: none lies beside the module and the "
+                          f"dynamic linker finds none ({e}); install the library or name its folder in "
+                          "LD_LIBRARY_PATH") from e
 
 
-lib = ctypes.CDLL(_library_path())
+_SONAME = "libkuvero.so.1"
+lib = _load()
 
 _T = ctypes.c_char_p          # a text in
 _OUT = ctypes.POINTER(ctypes.c_void_p)  # a text out
@@ -152,6 +220,10 @@ _PROTOTYPES = {
     "kuvero_SEPA_Tilisiirto_SepaEraLopeta": ([ctypes.c_void_p], _i),
     "kuvero_SEPA_Tilisiirto_Lopeta": ([ctypes.c_void_p, _OUT, ctypes.POINTER(ctypes.c_size_t)], _i),
     "kuvero_sepa_free": ([ctypes.c_void_p], None),
+    "kuvero_version": ([], ctypes.c_char_p),
+    "kuvero_number_check": ([_i, _T, _INT, _OUT], _i),
+    "kuvero_number_check_many": ([_i, _T, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_size_t], _i),
+    "kuvero_iban_check_strict": ([_T, _INT, _INT], _i),
 }
 for _name, (_args, _res) in _PROTOTYPES.items():
     _f = getattr(lib, _name)

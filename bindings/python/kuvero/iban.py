@@ -1,68 +1,133 @@
-"""IBANs: created from Finnish accounts, checked for any country, printed in groups of four,
-and the bank behind a Finnish one.
+"""IBANs (International Bank Account Numbers): created from Finnish accounts, checked for any
+country by the IBAN registry, printed in groups of four, and the bank behind a Finnish one.
 
 >>> from kuvero import iban
 >>> iban.create('123456-785')
 'FI2112345600000785'
 >>> iban.create('123456-785', grouped=True)
 'FI21 1234 5600 0007 85'
->>> iban.is_valid('fi21 1234 5600 0007 85')
+>>> iban.validate('fi21 1234 5600 0007 85')
+'FI2112345600000785'
+>>> iban.is_valid('GB82 WEST 1234 5698 7654 32')
 True
+>>> iban.validate('GB82 1234 1234 5698 7654 32')   # digits where the registry has the bank's letters
+Traceback (most recent call last):
+    ...
+kuvero.InvalidFormat: The number has an invalid format.
 >>> iban.bic('FI21 1234 5600 0007 85')
 'NDEAFIHH'
 """
-from . import _c
+from typing import Iterable, List, Optional
+
+from . import _c, _numbers
+from ._numbers import IBAN as _KIND, is_valid as _is_valid, is_valid_many as _is_valid_many
 
 
-def compact(number):
-    """The IBAN without spaces, in capitals."""
-    return "".join(number.split(" ")).upper()
+def compact(number: str) -> str:
+    """The IBAN without spaces (and blanks around it), in capitals.
+
+    >>> compact(' fi21 1234 5600 0007 85 ')
+    'FI2112345600000785'
+    """
+    return _numbers.compact(_KIND, number)
 
 
-def create(account, grouped=False):
+def validate(number: str) -> str:
+    """The IBAN's compact form when it is valid by the IBAN registry: a country with IBANs
+    (InvalidComponent), the country's length (InvalidLength), the BBAN's layout, with digits
+    and letters where the registry has them (InvalidFormat), the mod-97 check digits and for
+    Finland the account inside (InvalidChecksum).
+
+    >>> validate('DE89 3704 0044 0532 0130 00')
+    'DE89370400440532013000'
+    >>> validate('XX89 3704 0044 0532 0130 00')
+    Traceback (most recent call last):
+        ...
+    kuvero.InvalidComponent: One of the parts of the number is invalid or unknown.
+    """
+    return _numbers.validate(_KIND, number)
+
+
+def is_valid(number: object) -> bool:
+    """True when validate() takes the number; False for anything else (None, bytes, "").
+
+    >>> is_valid('FI21 1234 5600 0007 85'), is_valid('FI21 1234 5600 0007 86'), is_valid(None)
+    (True, False, False)
+    """
+    return _is_valid(_KIND, number)
+
+
+def is_valid_many(numbers: Iterable[object]) -> List[bool]:
+    """is_valid() of each number, in one call of the library.
+
+    >>> is_valid_many(['FI2112345600000785', 'FI2112345600000786', 42])
+    [True, False, False]
+    """
+    return _is_valid_many(_KIND, numbers)
+
+
+def format(number: str) -> str:
+    """The IBAN in groups of four, as it is printed.
+
+    >>> format('fi2112345600000785')
+    'FI21 1234 5600 0007 85'
+    """
+    return _c.text("kuvero_fe_ryhmittele", _c.utf8(compact(number), "the IBAN"), 4)
+
+
+def create(account: str, grouped: bool = False) -> str:
     """The IBAN of a Finnish account number (plain or machine form); InvalidInput for an
-    account that is not valid."""
+    account that is not valid.
+
+    >>> create('12345600000785')
+    'FI2112345600000785'
+    """
     result = _c.text("kuvero_fe_IBAN", _c.utf8(account, "the account"), 1 if grouped else 0)
     if not result:
         raise _c.InvalidInput(_c.INVALID_ARGUMENT, 0, f"{account!r} is not a valid Finnish account number", 0, result)
     return result
 
 
-def is_valid(number):
-    """True for a complete IBAN of any country (spaces and case do not matter): the country's
-    length, the mod-97 check digits, and for Finland a valid account inside."""
-    return _c.boolean("kuvero_fe_OnkoTaydellinenIBAN", _c.utf8(compact(number), "the IBAN"))
+def checksum_ok(number: str) -> bool:
+    """True when the text passes the mod-97 check alone (no country, length or layout rule),
+    as the family's programs test an IBAN field.
 
-
-def checksum_ok(number):
-    """True when the text passes the mod-97 check alone (no country or length rule), as the
-    family's programs test an IBAN field."""
+    >>> checksum_ok('XX08 1234 5600 0007 85')
+    True
+    """
     return _c.boolean("kuvero_fe_TarkistaIBAN", _c.utf8(number, "the IBAN"))
 
 
-def is_finnish(number):
-    """True for a valid Finnish IBAN."""
+def is_finnish(number: str) -> bool:
+    """True for a valid Finnish IBAN.
+
+    >>> is_finnish('FI21 1234 5600 0007 85'), is_finnish('DE89 3704 0044 0532 0130 00')
+    (True, False)
+    """
     return _c.boolean("kuvero_fe_onkoIBANFI", _c.utf8(number, "the IBAN"))
 
 
-def account(number):
-    """The plain-form account inside a Finnish IBAN; InvalidInput for any other text."""
+def account(number: str) -> str:
+    """The plain-form account inside a Finnish IBAN; InvalidInput for any other text.
+
+    >>> account('FI21 1234 5600 0007 85')
+    '123456-785'
+    """
     result = _c.text("kuvero_fe_suomitili", _c.utf8(number, "the IBAN"))
     if not result:
         raise _c.InvalidInput(_c.INVALID_ARGUMENT, 0, f"{number!r} is not a Finnish IBAN", 0, result)
     return result
 
 
-def format(number):
-    """The text without spaces in groups of four."""
-    return _c.text("kuvero_fe_ryhmittele", _c.utf8(number, "the IBAN"), 4)
-
-
 _MODES = {"bic": 0, "name": 1, "short": 2}
 
 
-def bic(number, what="bic"):
+def bic(number: str, what: str = "bic") -> Optional[str]:
     """The bank of a Finnish account or IBAN: its BIC, what='name' its name, what='short' its
-    short name; None when the bank is not known or the account is not valid."""
+    short name; None when the bank is not known or the account is not valid.
+
+    >>> bic('FI21 1234 5600 0007 85', 'short')
+    'NORDEA'
+    """
     result = _c.text("kuvero_fe_BIC", _c.utf8(number, "the account"), _MODES[what])
     return result or None

@@ -21,7 +21,7 @@ import dataclasses
 import decimal
 import numbers
 import os
-from typing import Optional
+from typing import Optional, Union
 
 from . import _c
 from ._c import InvalidPayment
@@ -73,26 +73,41 @@ def _payment(p):
 
 
 class _Batch:
-    def __init__(self, owner, add, end):
+    def __init__(self, owner: "CreditTransfer", add: str, end: str) -> None:
         self._owner, self._add, self._end = owner, add, end
 
-    def add(self, payment):
+    def add(self, payment: Payment) -> str:
         """Adds a payment; returns the payee's BIC as the file will name it ('' for none)."""
         return self._owner._add(self._add, payment)
 
-    def __enter__(self):
+    def __enter__(self) -> "_Batch":
         return self
 
-    def __exit__(self, kind, value, traceback):
+    def __exit__(self, kind: object, value: object, traceback: object) -> None:
         if kind is None:
             _c.call(self._end, self._owner._handle())
 
 
 class CreditTransfer:
     """A credit-transfer file being made. path None keeps it in memory: finish() returns its
-    bytes either way."""
+    bytes either way.
 
-    def __init__(self, path=None, initiator="", initiator_id="", batch_booking=True):
+    >>> import kuvero, tempfile
+    >>> with tempfile.TemporaryDirectory() as company:
+    ...     kuvero.set_company_folder(company)
+    ...     payer = Debtor(date='30.8.2024', iban='FI21 1234 5600 0007 85', bic='NDEAFIHH',
+    ...                    bank_party_id='0123456789')
+    ...     with CreditTransfer(initiator='Yritys Oy', initiator_id='0123456789') as f:
+    ...         f.payment(payer, Payment(12.5, 'Saaja', 'FI13 5000 1520 0000 81', reference='1234561'))
+    ...         data = f.finish()
+    ''
+    >>> data.count(b'<CdtTrfTxInf>')
+    1
+    >>> kuvero.reset()
+    """
+
+    def __init__(self, path: Union[str, "os.PathLike[str]", None] = None, initiator: str = "",
+                 initiator_id: str = "", batch_booking: bool = True) -> None:
         handle = ctypes.c_void_p()
         target = None if path is None else _c.utf8(os.fspath(path), "the path")
         _c.raise_for(_c.lib.kuvero_SEPA_Tilisiirto_Aloita(
@@ -113,24 +128,24 @@ class CreditTransfer:
         _c.raise_for(status, result)
         return result
 
-    def payment(self, debtor, payment):
+    def payment(self, debtor: Debtor, payment: Payment) -> str:
         """One payment in a block of its own (the domestic form)."""
         d = _debtor(debtor)
         return self._add("kuvero_SEPA_Tilisiirto_KotimaanMaksu", payment, ctypes.byref(d))
 
-    def domestic_batch(self, debtor):
+    def domestic_batch(self, debtor: Debtor) -> _Batch:
         """A domestic batch: use it with `with`, add its payments with add()."""
         d = _debtor(debtor)
         _c.call("kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra", self._handle(), ctypes.byref(d))
         return _Batch(self, "kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu", "kuvero_SEPA_Tilisiirto_KotimaanMaksuLopetaEra")
 
-    def sepa_batch(self, debtor, salary=False):
+    def sepa_batch(self, debtor: Debtor, salary: bool = False) -> _Batch:
         """A SEPA batch (salary marks salaries): use it with `with`, add its payments with add()."""
         d = _debtor(debtor)
         _c.call("kuvero_SEPA_Tilisiirto_SepaEraAloita", self._handle(), ctypes.byref(d), 1 if salary else 0)
         return _Batch(self, "kuvero_SEPA_Tilisiirto_SepaMaksu", "kuvero_SEPA_Tilisiirto_SepaEraLopeta")
 
-    def finish(self):
+    def finish(self) -> bytes:
         """Makes the file, writes it (when a path was given) and returns its bytes."""
         data, size = ctypes.c_void_p(), ctypes.c_size_t(0)
         status = _c.lib.kuvero_SEPA_Tilisiirto_Lopeta(self._handle(), ctypes.byref(data), ctypes.byref(size))
@@ -138,16 +153,16 @@ class CreditTransfer:
         _c.raise_for(status)
         return result
 
-    def close(self):
+    def close(self) -> None:
         """Frees the file; one not finished is discarded and draws nothing."""
         if self._h:
             _c.lib.kuvero_sepa_free(self._h)
             self._h = ctypes.c_void_p()
 
-    def __enter__(self):
+    def __enter__(self) -> "CreditTransfer":
         return self
 
-    def __exit__(self, kind, value, traceback):
+    def __exit__(self, kind: object, value: object, traceback: object) -> None:
         self.close()
 
     def __del__(self):
@@ -157,17 +172,20 @@ class CreditTransfer:
             pass
 
 
-def next_message_id():
-    """A new message identifier from the company's counter."""
+def next_message_id() -> str:
+    """A new message identifier from the company's counter (see kuvero.set_clock for an
+    example)."""
     return _c.text("kuvero_SEPA_Tilisiirto_VapaaMsgId")
 
 
-def next_payment_id():
-    """A new payment-information identifier from the company's counter."""
+def next_payment_id() -> str:
+    """A new payment-information identifier from the company's counter (see
+    kuvero.set_company_folder for an example)."""
     return _c.text("kuvero_SEPA_Tilisiirto_VapaaPmtInfId")
 
 
-def join(first, second, output):
+def join(first: Union[str, "os.PathLike[str]"], second: Union[str, "os.PathLike[str]"],
+         output: Union[str, "os.PathLike[str]"]) -> None:
     """Joins the payments of two finished files under the first one's header into output."""
     _c.call("kuvero_SEPA_YhdisteleMaksutiedostot", _c.utf8(os.fspath(first)), _c.utf8(os.fspath(second)),
             _c.utf8(os.fspath(output)))

@@ -7,21 +7,26 @@ Run: PYTHONPATH=<build>/python /usr/bin/python3 -m unittest discover -s bindings
 import dataclasses
 import datetime
 import doctest
+import faulthandler
 import os
 import random
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
+import time
+import tomllib
 import unittest
 
+import stdnum
 from stdnum import ean, iban as std_iban, iso11649, luhn
 from stdnum.fi import hetu as std_hetu, ytunnus as std_ytunnus
 from stdnum.iso7064 import mod_97_10
 
 import kuvero
-from kuvero import account, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus
+from kuvero import _c, _numbers, account, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus
 
 SEED = 20261213
 N = 3000
@@ -29,10 +34,15 @@ N = 3000
 SCHEMA = os.environ.get("KUVERO_SEPA_SCHEMA", "")
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The modules of numbers, with the verbs of python-stdnum.
+NUMBERS = (iban, account, reference, rf, hetu, ytunnus)
+
+
 def load_tests(loader, tests, pattern):
-    # The examples in the modules' documentation are tests too.
-    for module in (account, bankday, barcode, calc, hetu, iban, reference, rf, ytunnus):
-        tests.addTests(doctest.DocTestSuite(module))
+    # The examples in the documentation are tests too, every module's and the package's own.
+    for module in (kuvero, account, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus):
+        tests.addTests(doctest.DocTestSuite(module, setUp=lambda _: kuvero.reset(), tearDown=lambda _: kuvero.reset()))
     return tests
 
 
@@ -172,6 +182,271 @@ class AgreesWithStdnum(Fresh):
                 self.assertEqual(barcode.ean_check_digit(body), ean.calc_check_digit(body))
                 code = digits(rng, 13)
                 self.assertEqual(barcode.ean_is_valid(code), ean.is_valid(code))
+
+
+def registry_layouts():
+    """The IBAN registry's BBAN layouts as python-stdnum carries them (stdnum/iban.dat)."""
+    layouts = {}
+    with open(os.path.join(os.path.dirname(stdnum.__file__), "iban.dat"), encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r'([A-Z]{2}) .*bban="([^"]*)"', line)
+            if m:
+                layouts[m.group(1)] = re.findall(r"(\d+)!([nac])", m.group(2))
+    return layouts
+
+
+ALPHABETS = {"n": "0123456789", "a": "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "c": "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"}
+
+
+def with_check_digits(country, bban):
+    return country + std_iban.calc_check_digits(country + "00" + bban) + bban
+
+
+def odd_inputs():
+    """What is no number text at all, or no number."""
+    return [None, 0, 1234561, 3.5, b"", b"FI2112345600000785", bytearray(b"1234561"), "", " ", "\0", "1234561\0",
+            "\ud800", ["1234561"], object()]
+
+
+class StdnumVerbs(Fresh):
+    """compact, validate, is_valid, is_valid_many and format, as python-stdnum's modules have them."""
+
+    # module, text as typed, its compact form, what validate raises (None: it returns the
+    # compact form), format's answer (None: not looked at)
+    CASES = [
+        (iban, " fi21 1234 5600 0007 85 ", "FI2112345600000785", None, "FI21 1234 5600 0007 85"),
+        (iban, "GB82 WEST 1234 5698 7654 32", "GB82WEST12345698765432", None, "GB82 WEST 1234 5698 7654 32"),
+        (iban, "GB25 1234 1234 5698 7654 32", "GB25123412345698765432", kuvero.InvalidFormat, None),
+        (iban, "FI21 1234 5600 0007 86", "FI2112345600000786", kuvero.InvalidChecksum, None),
+        (iban, "FI91 1234 5600 0007 86", "FI9112345600000786", kuvero.InvalidChecksum, None),
+        (iban, "XX08 1234 5600 0007 85", "XX0812345600000785", kuvero.InvalidComponent, None),
+        (iban, "FI21 1234 5600 0007 8", "FI211234560000078", kuvero.InvalidLength, None),
+        (account, "123456-785", "12345600000785", None, "123456-785"),
+        (account, "423456 - 781", "42345670000081", None, "423456-781"),
+        (account, "123456-786", "12345600000786", kuvero.InvalidChecksum, None),
+        (account, "1234567-85", "1234567-85", kuvero.InvalidFormat, None),
+        (account, "123456-7", "123456-7", kuvero.InvalidLength, None),
+        (reference, "  12 34561", "1234561", None, "  12 34561"),
+        (reference, "12345 67890 12345 67894", "12345678901234567894", None, "12345 67890 12345 67894"),
+        (reference, "12 34562", "1234562", kuvero.InvalidChecksum, None),
+        (reference, "7", "7", kuvero.InvalidLength, None),
+        (reference, "RF34 1234 561", "RF341234561", kuvero.InvalidFormat, None),
+        (rf, "rf18 5390 0754 7034", "RF18539007547034", None, "RF18 5390 0754 7034"),
+        (rf, "RF19 5390 0754 7034", "RF19539007547034", kuvero.InvalidChecksum, None),
+        (rf, "FR18 5390 0754 7034", "FR18539007547034", kuvero.InvalidFormat, None),
+        (rf, "RF1", "RF1", kuvero.InvalidLength, None),
+        (hetu, " 131052-308t", "131052-308T", None, "131052-308T"),
+        (hetu, "131052-308U", "131052-308U", kuvero.InvalidChecksum, None),
+        (hetu, "310452-308T", "310452-308T", kuvero.InvalidComponent, None),
+        (hetu, "131052/308T", "131052/308T", kuvero.InvalidFormat, None),
+        (hetu, "131052-308", "131052-308", kuvero.InvalidLength, None),
+        (ytunnus, "2077474-0", "2077474-0", None, "2077474-0"),
+        (ytunnus, "2077474 0", "2077474-0", None, "2077474-0"),
+        (ytunnus, "2077474-1", "2077474-1", kuvero.InvalidChecksum, None),
+        (ytunnus, "207747A-0", "207747A-0", kuvero.InvalidFormat, None),
+        (ytunnus, "207747-0", "207747-0", kuvero.InvalidLength, None),
+    ]
+
+    def test_each_verb_of_each_module(self):
+        for module, text, compact, fault, formatted in self.CASES:
+            with self.subTest(module=module.__name__, text=text):
+                self.assertEqual(module.compact(text), compact)
+                if fault is None:
+                    self.assertEqual(module.validate(text), compact)
+                    self.assertTrue(module.is_valid(text))
+                else:
+                    with self.assertRaises(fault) as e:
+                        module.validate(text)
+                    self.assertIs(type(e.exception), fault, "the fault itself, not a kind above it")
+                    self.assertEqual(str(e.exception), fault.message)
+                    self.assertFalse(module.is_valid(text))
+                if formatted is not None:
+                    self.assertEqual(module.format(text), formatted)
+                self.assertEqual(module.is_valid_many([text]), [fault is None])
+
+    def test_is_valid_is_false_for_what_is_no_number_and_validate_says_so(self):
+        for module in NUMBERS:
+            for value in odd_inputs():
+                with self.subTest(module=module.__name__, value=value):
+                    self.assertIs(module.is_valid(value), False)
+                    with self.assertRaises(kuvero.ValidationError):
+                        module.validate(value)
+            with self.assertRaises(kuvero.InvalidFormat):
+                module.compact(None)
+            self.assertEqual(module.is_valid_many(odd_inputs()), [False] * len(odd_inputs()))
+            self.assertEqual(module.is_valid_many([]), [])
+
+    def test_the_exceptions_are_stdnums_kinds_and_the_librarys_errors(self):
+        for kind in (kuvero.InvalidFormat, kuvero.InvalidChecksum, kuvero.InvalidLength, kuvero.InvalidComponent,
+                     kuvero.InvalidPayment):
+            self.assertTrue(issubclass(kind, kuvero.ValidationError), kind)
+        self.assertTrue(issubclass(kuvero.InvalidLength, kuvero.InvalidFormat))
+        self.assertTrue(issubclass(kuvero.ValidationError, ValueError))
+        self.assertTrue(issubclass(kuvero.ValidationError, kuvero.KuveroError))
+        self.assertIs(kuvero.InvalidInput, kuvero.ValidationError)
+        self.assertEqual(str(kuvero.InvalidChecksum()), "The number's checksum or check digit is invalid.")
+        self.assertEqual(str(kuvero.InvalidFormat("no way")), "no way")
+        self.assertEqual(repr(kuvero.InvalidComponent).split("'")[1], "kuvero.InvalidComponent")
+        # Input the library refuses still carries its status and error.
+        with self.assertRaises(kuvero.ValidationError) as e:
+            iban.create("123456-785\u2713")
+        self.assertEqual((e.exception.status, e.exception.number), (_c.INVALID_ARGUMENT, 5))
+
+    def test_a_reference_is_taken_in_the_groups_it_is_printed_in(self):
+        rng = random.Random(SEED + 10)
+        for _ in range(N):
+            base = digits(rng, rng.randint(3, 19)).lstrip("0") or "1"
+            number = base + reference.check_digit(base)
+            printed = reference.format(number)
+            with self.subTest(reference=number, printed=printed):
+                self.assertTrue(reference.is_valid(printed))
+                self.assertEqual(reference.validate(printed), number)
+                # A space is a 0 to the family's own check, which therefore is not asked about a grouped one.
+                self.assertEqual(_c.boolean("kuvero_fe_OnkoViiteOK", _c.utf8(number)), True)
+                spoilt = spoil(rng, printed)
+                self.assertEqual(reference.is_valid(spoilt), reference.is_valid(spoilt.replace(" ", "")))
+                self.assertFalse(reference.is_valid(spoilt))
+
+    def test_ibans_follow_the_registrys_layouts_as_stdnum_does(self):
+        rng = random.Random(SEED + 11)
+        layouts = registry_layouts()
+        countries = sorted(set(layouts) - {"FI"})  # a Finnish BBAN is an account with a check digit of its own
+        checked = 0
+        for _ in range(N):
+            country = rng.choice(countries)
+            places = "".join(kind * int(count) for count, kind in layouts[country])
+            bban = [rng.choice(ALPHABETS[kind]) for kind in places]
+            if rng.random() < 0.4:
+                # A letter where the registry has a digit, or the reverse.
+                fixed = [i for i, kind in enumerate(places) if kind != "c"]
+                if fixed:
+                    i = rng.choice(fixed)
+                    bban[i] = rng.choice(ALPHABETS["a" if places[i] == "n" else "n"])
+            number = with_check_digits(country, "".join(bban))
+            if rng.random() < 0.2:
+                number = spoil(rng, number) if any(c.isdigit() for c in number[4:]) else number
+            if rng.random() < 0.3:
+                number = std_iban.format(number).lower()
+            with self.subTest(number=number):
+                expected = std_iban.is_valid(number, check_country=False)
+                self.assertEqual(iban.is_valid(number), expected)
+                checked += expected
+        self.assertGreater(checked, N // 3, "valid IBANs were drawn too")
+
+    def test_many_numbers_in_one_call_answer_as_each_alone(self):
+        rng = random.Random(SEED + 12)
+        samples = {
+            iban: lambda: iban.create(finnish_machine_form(rng)), account: lambda: finnish_machine_form(rng),
+            reference: lambda: (lambda b: b + reference.check_digit(b))(digits(rng, rng.randint(3, 19))),
+            rf: lambda: rf.from_finnish((lambda b: b + reference.check_digit(b))(digits(rng, 8))),
+            hetu: lambda: hetu.complete(f"{rng.randint(1, 28):02d}{rng.randint(1, 12):02d}{rng.randint(0, 99):02d}-"
+                                        f"{rng.randint(2, 899):03d}"),
+            ytunnus: lambda: next((f"{b}-{d}" for b in [digits(rng, 7)] for d in "0123456789"
+                                   if std_ytunnus.is_valid(f"{b}-{d}")), digits(rng, 8)),
+        }
+        for module, sample in samples.items():
+            values = []
+            for _ in range(500):
+                value = sample()
+                roll = rng.random()
+                if roll < 0.3:
+                    value = spoil(rng, value)
+                elif roll < 0.4:
+                    value = value.lower()
+                elif roll < 0.5:
+                    value = rng.choice(odd_inputs())
+                values.append(value)
+            with self.subTest(module=module.__name__):
+                singles = [module.is_valid(v) for v in values]
+                self.assertEqual(module.is_valid_many(values), singles)
+                self.assertEqual(module.is_valid_many(iter(values)), singles, "any iterable")
+                self.assertEqual(module.is_valid_many(tuple(values)), singles)
+                self.assertIn(True, singles)
+                self.assertIn(False, singles)
+                kind = module.validate.__globals__["_KIND"]
+                # The compiled calls and the calls through ctypes answer alike.
+                self.assertEqual(_numbers.through_ctypes.is_valid_many(kind, values), singles)
+                self.assertEqual(_numbers.through_ctypes.check_many(kind, values), _numbers.check_many(kind, values))
+                for v in values:
+                    self.assertEqual(_numbers.through_ctypes.check(kind, v), _numbers.check(kind, v))
+                    self.assertEqual(_numbers.through_ctypes.is_valid(kind, v), module.is_valid(v))
+
+    def test_the_module_checks_without_ctypes_when_it_is_built(self):
+        # The build makes kuvero._fast; only a module copied without it falls back.
+        self.assertEqual(_numbers.implementation.__name__, "kuvero._fast")
+
+    def test_a_failure_of_the_library_is_raised_not_answered(self):
+        for implementation in (_numbers.implementation, _numbers.through_ctypes):
+            with self.subTest(implementation=implementation):
+                with self.assertRaises(kuvero.ValidationError) as e:
+                    implementation.is_valid(99, "2077474-0")  # a kind the library does not know
+                self.assertIn("kind of number 99", e.exception.text)
+                with self.assertRaises(kuvero.ValidationError):
+                    implementation.is_valid_many(0, ["2077474-0"])
+                with self.assertRaises(kuvero.ValidationError):
+                    implementation.check(7, "2077474-0")
+
+    def test_the_century_signs_of_the_reform_follow_the_setting(self):
+        self.assertFalse(hetu.is_valid("010101B900R"))
+        kuvero.set_new_century_signs(True)
+        self.assertEqual(hetu.validate("010101b900r"), "010101B900R")
+        self.assertEqual(hetu.is_valid_many(["010101B900R", "010101Y900R", "010101G900R"]), [True, True, False])
+
+    def test_a_check_waits_for_a_question_on_another_thread_without_holding_python(self):
+        # The first thread asks a question and its handler, which runs Python, holds the
+        # library until it answers; a check on the second thread must wait without holding
+        # the interpreter, or the handler could never go on. A hang dumps the threads and ends
+        # the run.
+        faulthandler.dump_traceback_later(60, exit=True)
+        try:
+            asking, answers = threading.Event(), []
+
+            def handler(prompt, title, buttons):
+                asking.set()
+                time.sleep(0.2)
+                return True
+
+            kuvero.set_question_handler(handler)
+            first = threading.Thread(target=lambda: answers.append(bankday.confirm("24.12.2024")))
+            first.start()
+            asking.wait()
+            answers.append(hetu.is_valid("131052-308T"))
+            answers.append(hetu.is_valid_many(["131052-308T"]))
+            first.join()
+            self.assertEqual(sorted(map(str, answers)), ["True", "True", "[True]"])
+        finally:
+            faulthandler.cancel_dump_traceback_later()
+
+
+class Package(unittest.TestCase):
+    def test_the_version_is_the_librarys_and_the_projects(self):
+        with open(os.path.join(HERE, "..", "pyproject.toml"), "rb") as f:
+            project = tomllib.load(f)["project"]
+        with open(os.path.join(HERE, "..", "..", "..", "capi", "kuvero.h"), encoding="utf-8") as f:
+            header = re.search(r'#define KUVERO_VERSION "([^"]+)"', f.read()).group(1)
+        self.assertEqual(kuvero.__version__, header)
+        self.assertEqual(project["version"], header)
+
+    def test_without_its_extension_the_module_answers_through_ctypes(self):
+        package = os.path.dirname(kuvero.__file__)
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copytree(package, os.path.join(folder, "kuvero"), symlinks=True,
+                            ignore=shutil.ignore_patterns("_fast*", "__pycache__"))
+            run = subprocess.run([sys.executable, "-c", "import kuvero; from kuvero import _numbers, hetu; "
+                                  "print(_numbers.implementation is _numbers.through_ctypes, "
+                                  "hetu.is_valid('131052-308T'), hetu.is_valid_many(['131052-308U', None]))"],
+                                 cwd=folder, env=dict(os.environ, PYTHONPATH=folder), capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.stdout.strip(), "True True [False, False]")
+
+    def test_the_types_are_published(self):
+        self.assertTrue(os.path.exists(os.path.join(os.path.dirname(kuvero.__file__), "py.typed")))
+        for module in NUMBERS:
+            for verb in ("compact", "validate", "is_valid", "is_valid_many", "format"):
+                with self.subTest(module=module.__name__, verb=verb):
+                    function = getattr(module, verb)
+                    self.assertIn("return", function.__annotations__)
+                    self.assertIn(">>> ", function.__doc__, "an example to run")
 
 
 class EverydayCalls(Fresh):
