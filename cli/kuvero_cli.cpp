@@ -16,6 +16,7 @@
 #include "library/bank/accounts.hpp"
 #include "library/bank/bic.hpp"
 #include "library/bank/countries.hpp"
+#include "library/bank/iban_layouts.hpp"
 #include "library/bank/sepa_blocks.hpp"
 #include "library/codes/bank_barcode.hpp"
 #include "library/codes/banking_days.hpp"
@@ -213,8 +214,18 @@ const std::vector<Command>& commands() {
         {"iban create", "iban create [--grouped] ACCOUNT",
          "The IBAN of a Finnish account; --grouped writes it in groups of four.", {"--grouped"}, {}, 1, Kind::Produce,
          [](Inputs& i, const Options& o) { return fe_IBAN(i[0], o.has("--grouped") ? 1 : 0); }},
-        {"iban check", "iban check TEXT", "true when the text passes the IBAN check (any country).", {}, {}, 1,
-         Kind::Check, [](Inputs& i, const Options&) { return bool_(fe_TarkistaIBAN(i[0])); }},
+        {"iban check", "iban check [--strict] TEXT",
+         "true when the text passes the IBAN check digits (any country). --strict checks it by the IBAN registry "
+         "instead: a country with IBANs, its length, digits and letters where the registry has them, the check "
+         "digits, and for FI the account inside; spaces and small letters are allowed.",
+         {"--strict"}, {}, 1, Kind::Check,
+         [](Inputs& i, const Options& o) {
+             if (!o.has("--strict")) return bool_(fe_TarkistaIBAN(i[0]));
+             std::string iban = withoutSpaces(i[0]);
+             for (char& c : iban)
+                 if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+             return bool_(ibanVika(iban) == IbanVika::Ei);
+         }},
         {"iban account", "iban account FINNISH-IBAN", "The plain account number inside a Finnish IBAN.", {}, {}, 1,
          Kind::Produce, [](Inputs& i, const Options&) { return fe_suomitili(i[0]); }},
         {"bic", "bic [--name | --short] ACCOUNT-OR-IBAN",

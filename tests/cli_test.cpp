@@ -486,6 +486,31 @@ TEST_F(Cli, GroupedReferencesAreChecked) {
     EXPECT_EQ(r.status, cli::kInvalid);
 }
 
+// --strict asks the IBAN registry as well as the check digits: the same question as the C
+// library's and Python's strict check.
+TEST_F(Cli, StrictIbanCheckFollowsTheRegistry) {
+    struct Case {
+        const char* iban;
+        const char *plain, *strict;
+    } cases[] = {
+        {"FI21 1234 5600 0007 85", "true", "true"},
+        {"fi21 1234 5600 0007 85", "true", "true"},
+        {"DE89 3704 0044 0532 0130 00", "true", "true"},
+        {"GB82 WEST 1234 5698 7654 32", "true", "true"},
+        {"GB25 1234 1234 5698 7654 32", "true", "false"},   // digits where the bank's letters belong
+        {"DE89 3704 0044 0532 0130 0", "false", "false"},   // one digit short
+        {"XX89 3704 0044 0532 0130 00", "false", "false"},  // no such country
+    };
+    std::string plainIn, strictWant;
+    for (const Case& c : cases) {
+        EXPECT_EQ(run({"iban", "check", c.iban}).out, std::string(c.plain) + "\n") << c.iban;
+        EXPECT_EQ(run({"iban", "check", "--strict", c.iban}).out, std::string(c.strict) + "\n") << c.iban;
+        plainIn += std::string(c.iban) + "\n";
+        strictWant += std::string(c.strict) + "\n";
+    }
+    EXPECT_EQ(run({"iban", "check", "--strict", "-"}, plainIn).out, strictWant);
+}
+
 // What cannot be written is an error: exit 2 and the reason, for results, help and version
 // alike, as GNU tools close their standard output.
 TEST_F(Cli, OutputThatCannotBeWrittenIsAnError) {
