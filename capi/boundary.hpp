@@ -3,6 +3,8 @@
 // texts between the caller's UTF-8 and the library's Windows-1252, and the one wrapper that
 // every exported function runs its body in, so that no exception crosses and every outcome
 // becomes a status.
+// capi/ is a program: it includes capi/, library/, services/, platform/ (the headless backend) and
+// text/, never Qt nor the other programs; kuvero.h itself includes only the C standard headers.
 #include <cstdint>
 #include <cstdlib>
 #include <type_traits>

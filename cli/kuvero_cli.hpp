@@ -1,6 +1,8 @@
 #pragma once
 // The kuvero command-line tool: one library routine per command, for one value or for a
 // stream of lines. Texts cross the boundary as UTF-8.
+// cli/ is a program: it includes cli/, library/, services/, platform/ (the headless backend) and
+// text/, never Qt nor the other programs.
 #include <cstdio>
 #include <optional>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 // Start-up: the program's shared state, the data folder, and the first editor window.
+// startup/ brings the programs' windows together: it includes editor/, services_window/, library/,
+// services/, platform/ and text/, never Qt (apps/ picks the backend) nor cli/ or capi/.
 #include <string>
 
 namespace kr {

@@ -3,6 +3,7 @@
 // file dialogs and modal windows are answered from a script, and everything shown can be
 // read back. A dialog with no scripted answer is a failure, reported through a hook
 // (tests make it a test failure); in defaults mode it takes its default answer instead.
+// platform/headless/ includes platform/ and text/ only.
 #include <deque>
 #include <functional>
 #include <optional>

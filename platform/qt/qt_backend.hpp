@@ -4,6 +4,7 @@
 // the screen), its menu controls a menu bar. Property changes in the model are pushed into
 // the widgets; the user's actions come back as the model's events. Text boxes keep their
 // text in their widgets (see qt_text.hpp).
+// platform/qt/ includes platform/, text/ and Qt: the only folder besides apps/ that includes Qt.
 //
 // A QApplication must exist before the backend is made and outlive it.
 #include <QList>
