@@ -39,7 +39,7 @@ public:
                 len_ = std::fread(buf_.data(), 1, buf_.size(), f_);
                 pos_ = 0;
                 if (len_ == 0) {
-                    if (std::ferror(f_)) raise(err::DeviceIO, "The log could not be read");
+                    if (std::ferror(f_)) raise(err::DeviceIO, "Lokia ei voitu lukea");
                     const bool oli = kesken_;
                     kesken_ = false;
                     return oli;
@@ -141,7 +141,7 @@ void FrmVirheLokinTarkastelu::design() {
         pf::ClipboardSetText(ctl("Text1").text());
     };
     rivi("Command2", Kind::Button, "&20 uusinta", 9285, 5655, 1860, 555).on().click = [this] { uusimmat(); };
-    rivi("Command4", Kind::Button, "&Tyhjennä virheloki"_a, 9285, 6270, 1860, 555).on().click = [this] { tyhjenna(); };
+    rivi("Command4", Kind::Button, "T&yhjennä virheloki"_a, 9285, 6270, 1860, 555).on().click = [this] { tyhjenna(); };
     rivi("cmdSulje", Kind::Button, "&Sulje", 9285, 6870, 1860, 555).on().click = [this] { unload(); };
 }
 
@@ -222,7 +222,7 @@ void FrmVirheLokinTarkastelu::tyhjenna() {
     std::error_code ec;
     if (!std::filesystem::remove(pf::files::HostPath(polku_), ec) || ec) {
         pf::MsgBox("Virhelokia " + polku_ + " ei voitu poistaa: " +
-                       text::utf8ToAnsi(ec ? ec.message() : std::string("the file is gone")),
+                       text::utf8ToAnsi(ec ? ec.message() : std::string("tiedostoa ei enää ole")),
                    pf::mb::OKOnly, pf::AppTitle());
         return;
     }

@@ -126,7 +126,7 @@ void FrmKuveroPalvelut::design() {
                 pf::MsgBox("Päivämäärämuoto on suomalainen: "_a + pf::ShortDateText(pf::Now().date), pf::mb::Information);
         });
     });
-    menu("mnuTarkistaPvm", "Tarkista &päivämäärämuoto"_a, "mnuYmparisto", [] { se_TarkistaPaivamaaramuoto(); });
+    menu("mnuTarkistaPvm", "&Tarkista päivämäärämuoto"_a, "mnuYmparisto", [] { se_TarkistaPaivamaaramuoto(); });
     menu("mnuWindowsVersio", "&Windows-versio", "mnuYmparisto", [] {
         trap(2026121309, "mnuWindowsVersio_Click", [] {
             const std::string numero = fe_WindowsVersionumero();
