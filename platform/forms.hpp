@@ -304,6 +304,8 @@ public:
     const std::string& initialFocus() const { return initialFocus_; }
     BorderStyle borderStyle() const { return border_; }
     bool showInTaskbar() const { return showInTaskbar_; }
+    // Without a control box a window has no close button and no system menu.
+    bool controlBox() const { return controlBox_; }
     bool hasMenu() const;
 
     bool loaded() const { return loaded_; }
@@ -349,6 +351,7 @@ protected:
         border_ = b;
         showInTaskbar_ = taskbar;
     }
+    void setControlBox(bool on) { controlBox_ = on; }
     void setPosition(int left, int top) {
         left_ = left;
         top_ = top;
@@ -385,6 +388,7 @@ private:
     std::string cancelButton_, defaultButton_, initialFocus_;
     BorderStyle border_ = BorderStyle::Sizable;
     bool showInTaskbar_ = true;
+    bool controlBox_ = true;
     bool mdiForm_ = false, mdiChild_ = false;
     bool loaded_ = false, loading_ = false, visible_ = false, modal_ = false;
 };

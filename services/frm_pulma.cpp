@@ -179,6 +179,7 @@ void FrmPulma::design() {
     setDesign("Pulma", 12180 - platform::kFrameWidth, 9855 - platform::kTitleHeight);
     setPosition(1695, 1650);
     setBorder(platform::BorderStyle::FixedDialog, false);
+    setControlBox(false);  // no close button: the dialog is left through its buttons
     setDefaultButton("cmdOK");
     setBackColor(kHarmaa);
 

@@ -451,4 +451,33 @@ TEST(QtNameFilters, WindowsFilterToQt) {
 }
 
 }  // namespace
+
+// A window without a control box has no close button and no system menu; every other fixed
+// dialog keeps its close button.
+TEST_F(QtBackendTest, AWindowWithoutAControlBoxHasNoCloseButton) {
+    class Dialog : public Form {
+    public:
+        Dialog(std::string name, bool box) : Form(std::move(name)), box_(box) {}
+
+    protected:
+        void design() override {
+            setDesign("Dialogi", 3000, 1500);
+            setBorder(BorderStyle::FixedDialog, false);
+            setControlBox(box_);
+        }
+
+    private:
+        bool box_;
+    };
+    for (bool box : {true, false}) {
+        auto dialog = std::make_shared<Dialog>(box ? "frmLaatikolla" : "frmIlman", box);
+        dialog->load();
+        const Qt::WindowFlags flags = windowOf(*dialog)->windowFlags();
+        EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), box) << dialog->name();
+        EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint), box) << dialog->name();
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << dialog->name();
+        dialog->unload();
+    }
+}
+
 }  // namespace kr::platform

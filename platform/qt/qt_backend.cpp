@@ -44,8 +44,12 @@ void QtBackend::formLoaded(Form& f) {
     f.peer = static_cast<QWidget*>(w);
     windows_.append(w);
     Qt::WindowFlags flags = f.showInTaskbar() ? Qt::Window : Qt::Dialog;
-    if (f.borderStyle() == BorderStyle::FixedDialog)
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (f.borderStyle() == BorderStyle::FixedDialog) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (f.controlBox()) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    } else if (!f.controlBox()) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint;
+    }
     w->setWindowFlags(flags);
     w->setWindowTitle(toQ(f.caption()));
     applyFormColour(w, f);
