@@ -16,6 +16,13 @@ namespace pf = platform;
 
 namespace {
 
+// The family's date-format advice names the original platform's settings; on this host the form
+// of dates comes from the locale, so the user is told that as well.
+std::string tassaJarjestelmassa() {
+    return "Tässä järjestelmässä: valitse työpöydän alueasetuksista Suomi tai käynnistä ohjelma suomalaisella "
+           "maa-asetuksella (LANG=fi_FI.UTF-8)."_a;
+}
+
 const char* const kEiTunnistettu = "Ei pystytty tunnistamaan Windows-versiota";
 
 std::string tanaan() { return pf::ShortDateText(pf::Now().date); }
@@ -48,7 +55,8 @@ bool fe_OnkoWindowsinPaivamaaramuotoSuomalainen() {
     return trapped(4401, "ruderedazu2", "fe_OnkoWindowsinPaivamaaramuotoSuomalainen", false, [] {
         const std::string t = tanaan();
         if (std::count(t.begin(), t.end(), '.') == 2) return true;
-        pf::MsgBox("Vaihda Windowsin aluekohtaiset asetukset suomalaisiksi.\nPäivämääärä ei ole muotoa p.k.vvvv"_a,
+        pf::MsgBox("Vaihda Windowsin aluekohtaiset asetukset suomalaisiksi.\nPäivämääärä ei ole muotoa p.k.vvvv"_a + "\n" +
+                       tassaJarjestelmassa(),
                    pf::mb::OKOnly, pf::AppTitle());
         return false;
     });
@@ -63,7 +71,7 @@ void se_TarkistaPaivamaaramuoto() {
         "Tietokoneen päivämäärämuoto on nyt "_a + T + LF + "Muuta päivämäärämuoto maa-asetuksista muotoon "_a + F + LF +
         LF + "Kuvero toimii parhaiten, kun päivämäärämuoto on P.K.VVVV."_a + LF + LF +
         "Win10: Alueasetukset / Valitse maa tai alue: Suomi / Valitse Alueasetut: Suositus [suomi(Suomi)]/ valitse alhaalta: vaihda datamuotoa / lyhyt päivämäärä / "_a +
-        F + LF + LF;
+        F + LF + LF + tassaJarjestelmassa() + LF;
     pf::MsgBox(teksti, pf::mb::Exclamation, "Aseta käyttöjärjestelmän asetuksista päivämäärän muodoksi P.K.VVVV"_a);
 }
 

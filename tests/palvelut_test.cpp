@@ -1246,7 +1246,9 @@ TEST_F(Settings, DateFormAtStart) {
         EXPECT_EQ(fe_OnkoWindowsinPaivamaaramuotoSuomalainen(), c.twoDots);
         if (!c.twoDots) {
             EXPECT_EQ(ui.shown.back().prompt,
-                      "Vaihda Windowsin aluekohtaiset asetukset suomalaisiksi.\nPäivämääärä ei ole muotoa p.k.vvvv"_a);
+                      "Vaihda Windowsin aluekohtaiset asetukset suomalaisiksi.\nPäivämääärä ei ole muotoa p.k.vvvv\n"
+                      "Tässä järjestelmässä: valitse työpöydän alueasetuksista Suomi tai käynnistä ohjelma "
+                      "suomalaisella maa-asetuksella (LANG=fi_FI.UTF-8)."_a);
         }
         ui.shown.clear();
         if (c.advice) ui.answerMsgBox(mb::OK);
@@ -1260,7 +1262,9 @@ TEST_F(Settings, DateFormAtStart) {
                           "\nMuuta päivämäärämuoto maa-asetuksista muotoon 27.8.2024\n\n"
                           "Kuvero toimii parhaiten, kun päivämäärämuoto on P.K.VVVV.\n\n"
                           "Win10: Alueasetukset / Valitse maa tai alue: Suomi / Valitse Alueasetut: Suositus "
-                          "[suomi(Suomi)]/ valitse alhaalta: vaihda datamuotoa / lyhyt päivämäärä / 27.8.2024\n\n"_a);
+                          "[suomi(Suomi)]/ valitse alhaalta: vaihda datamuotoa / lyhyt päivämäärä / 27.8.2024\n\n"
+                          "Tässä järjestelmässä: valitse työpöydän alueasetuksista Suomi tai käynnistä ohjelma "
+                          "suomalaisella maa-asetuksella (LANG=fi_FI.UTF-8).\n"_a);
         }
     }
 }
