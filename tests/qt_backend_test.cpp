@@ -480,4 +480,18 @@ TEST_F(QtBackendTest, AWindowWithoutAControlBoxHasNoCloseButton) {
     }
 }
 
+
+// A one-line box keeps only what Windows-1252 holds: a character the code page lacks is left
+// out as it is typed or pasted, so the model never gets a "?" in its place.
+TEST_F(QtBackendTest, OneLineBoxesLeaveOutWhatTheCodePageLacks) {
+    auto* line = qobject_cast<QLineEdit*>(widgetOf(form->ctl("txtHaku")));
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    line->insert(QString::fromUtf8("H\u00e4\u6f22\U0001F600llo \u20ac"));  // pasted
+    EXPECT_EQ(line->text(), QString::fromUtf8("H\u00e4llo \u20ac"));
+    type(line, Qt::Key_unknown, QString::fromUtf8("\u6f22"));               // typed
+    type(line, Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(form->ctl("txtHaku").text(), "H\xE4llo \x80" "a");
+}
+
 }  // namespace kr::platform

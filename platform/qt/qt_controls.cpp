@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "platform/qt/qt_backend.hpp"
+#include "platform/qt/qt_ansi_validator.hpp"
 #include "platform/qt/qt_backend_internal.hpp"
 #include "platform/qt/qt_text.hpp"
 
@@ -400,6 +401,7 @@ QObject* createWidget(FormWindow* w, Form& f, Control& c) {
             return edit;
         }
         auto* line = new QLineEdit(w->client);
+        line->setValidator(new AnsiValidator(line));
         QObject::connect(line, &QLineEdit::textEdited, line, [wf, cp](const QString& t) {
             withControl(wf, cp, "text edit", [&t](Control& x) { x.userEditedText(fromWidgetText(t)); });
         });

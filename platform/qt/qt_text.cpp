@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/qt/qt_ansi_validator.hpp"
 #include "text/ansi.hpp"
 
 namespace kr::platform {
@@ -194,6 +195,7 @@ void QtTextStore::replaceSelection(std::string_view text) {
 
 QtLineStore::QtLineStore(Control& owner) : owner_(owner), widget_(new QLineEdit) {
     widget_->setMaxLength(INT_MAX);
+    widget_->setValidator(new AnsiValidator(widget_));
     changeConnection_ = QObject::connect(widget_, &QLineEdit::textChanged, widget_, [this] {
         if (!quiet_) guarded("text box change", [&] { owner_.raiseChange(); });
     });
