@@ -17,6 +17,10 @@ std::string suodatinNimi(std::string_view extension) {
     return std::string(extension) + "-tiedostot";
 }
 
+std::string_view tallennuksenLoppu(std::string_view teksti) {
+    return teksti.ends_with("\r\n") ? std::string_view() : std::string_view("\r\n");
+}
+
 std::string lueTeksti(std::string_view path) { return platform::files::ReadOrdinaryFile(path); }
 
 }  // namespace kr::editor

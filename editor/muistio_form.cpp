@@ -402,10 +402,11 @@ void FrmKuveroMuistio::mnuTallennaNimella_Click() {
 }
 
 // The text and the final line break go to the file as they lie in the box: a large document
-// is not copied for saving.
+// is not copied for saving. Looking at the end first costs no copy either.
 void FrmKuveroMuistio::kirjoita(const std::string& polku) {
-    teksti().withText(editor::kTallennuksenLoppu,
-                      [&](std::string_view tiedosto) { pf::files::WriteAll(polku, tiedosto); });
+    std::string_view loppu;
+    teksti().withText([&](std::string_view t) { loppu = editor::tallennuksenLoppu(t); });
+    teksti().withText(loppu, [&](std::string_view tiedosto) { pf::files::WriteAll(polku, tiedosto); });
 }
 
 // Called once the text is safely on disk. The previous copy goes before the new one is made,

@@ -178,7 +178,7 @@ void readForm(std::string_view path, pf::Form& form, const Lukija& lukija) {
     try {
         const std::string data = pf::files::ReadSettingsFile(path);
         form.load();
-        for (const std::string& raw : vb::LineInputLines(data)) {
+        for (const std::string& raw : vb::SettingsLines(data)) {
             const std::string line = lukija.decode ? lukija.decode(raw) : raw;
             std::string key, value;
             if (!split(line, key, value)) continue;
@@ -222,7 +222,7 @@ std::string fe_LueOletusarvo(std::string_view path, std::string_view ignored, st
     try {
         if (!pf::files::IsFile(path)) return {};
         const std::string want = vb::LCase(vb::Trim(key) + " = ");
-        for (const std::string& line : vb::LineInputLines(pf::files::ReadSettingsFile(path)))
+        for (const std::string& line : vb::SettingsLines(pf::files::ReadSettingsFile(path)))
             if (line.size() >= want.size() && vb::LCase(std::string_view(line).substr(0, want.size())) == want)
                 return vb::Trim(std::string_view(line).substr(want.size()));
     } catch (...) {

@@ -64,9 +64,8 @@ std::string fe_apppath() {
 
 std::string fe_LueEnsimmainenRivi(std::string_view path) {
     try {
-        std::string data = pf::files::ReadSettingsFile(path);
-        std::size_t cr = data.find('\r');
-        return cr == std::string::npos ? data : data.substr(0, cr);
+        std::vector<std::string> rivit = vb::SettingsLines(pf::files::ReadSettingsFile(path));
+        return rivit.empty() ? std::string() : std::move(rivit.front());
     } catch (...) {
         return {};
     }

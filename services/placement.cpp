@@ -138,16 +138,11 @@ void se_LueIkkunoidenPaikat(std::string_view fileName) {
 std::string fe_LueIni(std::string_view path, std::string_view section, std::string_view key) {
     return trapped(2008, "euro", "fe_LueIni", std::string(), [&] {
         if (!pf::files::IsFile(path)) return std::string();
-        std::string data = pf::files::ReadSettingsFile(path);
-        std::string want = vb::LCase(std::string(key) + " = ");
-        std::size_t from = 0;
-        while (from <= data.size()) {
-            std::size_t end = data.find("\r\n", from);
-            std::string_view lineView(data.data() + from, (end == std::string::npos ? data.size() : end) - from);
+        const std::string want = vb::LCase(std::string(key) + " = ");
+        for (const std::string& rivi : vb::SettingsLines(pf::files::ReadSettingsFile(path))) {
+            const std::string_view lineView(rivi);
             if (lineView.size() >= want.size() && vb::LCase(lineView.substr(0, want.size())) == want)
                 return vb::Trim(lineView.substr(want.size()));
-            if (end == std::string::npos) break;
-            from = end + 2;
         }
         return std::string();
     });

@@ -197,14 +197,7 @@ void FrmTulostin::onLoad() {
             rajattu.setVisible(true);
             std::vector<std::string> asennetut;
             for (const auto& p : pf::Printers().printers()) asennetut.push_back(p.name);
-            const std::string sisalto = pf::files::ReadSettingsFile(rajaustiedosto());
-            std::size_t alku = 0;
-            while (alku < sisalto.size()) {
-                std::size_t loppu = sisalto.find('\n', alku);
-                if (loppu == std::string::npos) loppu = sisalto.size();
-                std::string rivi = sisalto.substr(alku, loppu - alku);
-                if (!rivi.empty() && rivi.back() == '\r') rivi.pop_back();
-                alku = loppu + 1;
+            for (const std::string& rivi : vb::SettingsLines(pf::files::ReadSettingsFile(rajaustiedosto()))) {
                 if (vb::Trim(rivi).empty()) continue;
                 if (lst.listCount() == 0 && vb::LCase(rivi) == "pika") {
                     pika_ = true;

@@ -221,8 +221,38 @@ TEST_F(Editor, AZeroByteAndTheTextAfterItSurviveASave) {
     w.teksti().setSelStart(6);
     w.teksti().setSelText("!");
     w.ctl("cmdTallenna").click();
-    EXPECT_EQ(readFile(path), std::string("before!\0after\r\nline2\r\n\r\n", 24));
+    EXPECT_EQ(readFile(path), std::string("before!\0after\r\nline2\r\n", 22));
     EXPECT_EQ(status(w).find("tallettamattomia"), std::string::npos);
+}
+
+// A document kept in the editor and saved every day must not gain a blank line per save: a
+// text ending in CR LF is saved as it is, any other text gets one CR LF once and then keeps it.
+TEST_F(Editor, OpeningAndSavingAgainKeepsTheFilesBytes) {
+    struct Case {
+        const char* what;
+        std::string loaded, saved;
+    } cases[] = {
+        {"ends in CR LF", "eka\r\ntoka\r\n", "eka\r\ntoka\r\n"},
+        {"ends in blank lines", "eka\r\n\r\n\r\n", "eka\r\n\r\n\r\n"},
+        {"only CR LF", "\r\n", "\r\n"},
+        {"no final break", "eka\r\ntoka", "eka\r\ntoka\r\n"},
+        {"lone LF at the end", "eka\n", "eka\n\r\n"},
+        {"lone CR at the end", "eka\r", "eka\r\r\n"},
+        {"empty", "", "\r\n"},
+    };
+    auto& w = start();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = doc("arkki" + std::to_string(n++) + ".txt", c.loaded);
+        for (int kerta = 0; kerta < 3; ++kerta) {
+            ui.answerFile(path);
+            w.mnuAvaa_Click();
+            ASSERT_EQ(w.teksti().text(), kerta == 0 ? c.loaded : c.saved);
+            w.mnuTallenna_Click();
+            EXPECT_EQ(readFile(path), c.saved) << "save " << kerta + 1;
+        }
+    }
 }
 
 TEST_F(Editor, TypingMarksChangesAndClosingSavesOnYes) {
@@ -295,10 +325,10 @@ TEST_F(Editor, SaveAsNamesTheDocument) {
     EXPECT_EQ(w.caption(), "uusi.txt - Kuvero Ruzarir");
     EXPECT_EQ(w.mTila, "Tallennettu nimelle " + path);
     EXPECT_EQ(status(w).find("tallettamattomia"), std::string::npos);
-    // Saving under the same name adds nothing to the title, and every load-save adds a line end.
+    // Saving under the same name adds nothing to the title, and a load-save adds no line end.
     w.levylta(path);
     w.ctl("cmdTallenna").click();
-    EXPECT_EQ(readFile(path), "rivi\r\n\r\n");
+    EXPECT_EQ(readFile(path), "rivi\r\n");
     EXPECT_EQ(w.mTila, "Tallennettu tiedoston " + path);
 }
 

@@ -173,10 +173,10 @@ TEST_F(FormDefaults, ReaderAppliesLinesAsTheyStand) {
         {"ei yhtäsuuruutta\r\ntxtYksi = a=b = c\r\n"_a, [](Asetukset& f) { EXPECT_EQ(f.ctl("txtYksi").text(), "a=b = c"); }},
         {"txtYksi=ab\r\n", [](Asetukset& f) { EXPECT_EQ(f.ctl("txtYksi").text(), ""); }},
         {"txtYksi =\r\n", [](Asetukset& f) { EXPECT_EQ(f.ctl("txtYksi").text(), ""); }},
-        // A lone CR ends a line; a lone LF is a character of the line.
+        // A lone LF ends a line as a lone CR does.
         {"txtYksi = a\nb\rchkValinta = 1\r",
          [](Asetukset& f) {
-             EXPECT_EQ(f.ctl("txtYksi").text(), "a\nb");
+             EXPECT_EQ(f.ctl("txtYksi").text(), "a");
              EXPECT_EQ(f.ctl("chkValinta").value(), 1);
          }},
         {"txtYksi = " + std::string(100000, '\xE4') + "\r\n",
@@ -1702,6 +1702,18 @@ TEST_F(ServicesWindow, ANetworkPathStopsTheStart) {
     EXPECT_EQ(ui.shown[0].title, "Pulma lomakkeen oletusarvoja luettaessa76");
     EXPECT_TRUE(pf::Runtime::get().ended());
     EXPECT_FALSE(frmKuveroPalvelut().isVisible());
+}
+
+// A favourites file edited on this host ends its lines with LF alone; it reads like one with
+// CR LF, a continued item too.
+TEST_F(Favourites, AFileWithLineFeedsOnlyReadsLikeOneWithCrLf) {
+    writeFile(root / "app" / "suosikit.oma", "; kommentti\nYksi=%Y\nPitkä=%U{DOWN};\n{ENTER}\n\nKaksi=%K\n"_a);
+    auto f = built();
+    EXPECT_EQ(items(*f), (std::vector<Item>{
+                             {"Yksi", "%Y", true},
+                             {"Pitkä"_a, "%U{DOWN}{ENTER}", true},
+                             {"Kaksi", "%K", true},
+                         }));
 }
 
 }  // namespace kr::test

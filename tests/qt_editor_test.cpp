@@ -186,6 +186,31 @@ TEST_F(QtEditor, WhatIsTypedIsWhatIsSaved) {
     EXPECT_FALSE(label(w, "lblTiedot").contains("tallettamattomia"));
 }
 
+// The real text box hands the save its own bytes: a file read and saved again is unchanged,
+// and only a text without a final CR LF gains one, once.
+TEST_F(QtEditor, OpeningAndSavingAgainKeepsTheFilesBytes) {
+    const fs::path path = root / "notes.txt";
+    writeFile(path, "x");
+    Main(path.string());
+    auto& w = frmKuveroMuistio();
+    struct Case {
+        std::string loaded, saved;
+    } cases[] = {
+        {std::string("eka\r\n\0toka\n\r\n\r\n", 15), std::string("eka\r\n\0toka\n\r\n\r\n", 15)},
+        {"eka\r\ntoka", "eka\r\ntoka\r\n"},
+        {"eka\r", "eka\r\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        writeFile(path, c.loaded);
+        for (int kerta = 0; kerta < 2; ++kerta) {
+            w.levylta(path.string());
+            w.ctl("cmdTallenna").click();
+            EXPECT_EQ(readFile(path), c.saved) << "save " << kerta + 1;
+        }
+    }
+}
+
 // Each of the program's own edits is one step that one undo takes back, and the typing before
 // it stays undoable beneath it.
 TEST_F(QtEditor, UndoTakesBackTheProgramsOwnEdits) {

@@ -106,7 +106,9 @@ TEST_F(Services, SmallFileAndTextRoutines) {
     EXPECT_EQ(fe_Kentta("abc", 0, '%'), "");
 
     writeFile(root / "rivit.txt", "eka\nsama\rtoka\r\n");
-    EXPECT_EQ(fe_LueEnsimmainenRivi((root / "rivit.txt").string()), "eka\nsama");
+    EXPECT_EQ(fe_LueEnsimmainenRivi((root / "rivit.txt").string()), "eka");
+    writeFile(root / "rivit.txt", "eka\rtoka\r\n");
+    EXPECT_EQ(fe_LueEnsimmainenRivi((root / "rivit.txt").string()), "eka");
     EXPECT_EQ(fe_LueEnsimmainenRivi((root / "ei.txt").string()), "");
     EXPECT_TRUE(fe_OnkoTiedosto((root / "rivit.txt").string()));
     EXPECT_FALSE(fe_OnkoTiedosto(root.string()));

@@ -77,6 +77,29 @@ TEST(Vb, TextFunctions) {
     EXPECT_EQ(vb::Trim("  a b  "), "a b");
 }
 
+// Settings files come with CR LF from the family and with LF from an editor on this host; a lone
+// CR ends a line too, as it always did.
+TEST(Vb, SettingsLinesEndAtCrLfLoneCrOrLoneLf) {
+    const struct {
+        std::string data;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},  // LF then CR is two ends, unlike CR LF
+        {"a\r\r\nb\n", {"a", "", "b"}},
+        {"\n", {""}},
+        {"x = 1\r\ny = 2\nz = 3\r", {"x = 1", "y = 2", "z = 3"}},
+        {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vb::SettingsLines(c.data), c.lines) << testing::PrintToString(c.data);
+}
+
 TEST(Vb, NumberTexts) {
     EXPECT_EQ(vb::Str(2024032029), " 2024032029");
     EXPECT_EQ(vb::Str(-5), "-5");

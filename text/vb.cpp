@@ -533,18 +533,18 @@ double Rnd() {
     return static_cast<double>(seed) / 16777216.0;
 }
 
-std::vector<std::string> LineInputLines(std::string_view data) {
+std::vector<std::string> SettingsLines(std::string_view data) {
     std::vector<std::string> out;
     std::size_t from = 0;
     while (from < data.size()) {
-        const std::size_t cr = data.find('\r', from);
-        if (cr == std::string_view::npos) {
+        const std::size_t end = data.find_first_of("\r\n", from);
+        if (end == std::string_view::npos) {
             out.emplace_back(data.substr(from));
             break;
         }
-        out.emplace_back(data.substr(from, cr - from));
-        from = cr + 1;
-        if (from < data.size() && data[from] == '\n') ++from;
+        out.emplace_back(data.substr(from, end - from));
+        from = end + 1;
+        if (data[end] == '\r' && from < data.size() && data[from] == '\n') ++from;
     }
     return out;
 }

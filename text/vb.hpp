@@ -96,8 +96,9 @@ std::string Format(double value, std::string_view pattern);
 // call to call for the whole process, as the platform's did; nothing here reseeds it.
 double Rnd();
 
-// The lines of a file as the platform's line input reads them: a CR LF pair or a lone CR ends
-// a line; a lone LF is a character of the line. A final line without its end counts.
-std::vector<std::string> LineInputLines(std::string_view data);
+// The lines of a settings file: a CR LF pair, a lone CR or a lone LF ends a line, so a file
+// edited on this host (LF) reads like one the family wrote (CR LF). A final line without its
+// end counts; nothing follows the last line end.
+std::vector<std::string> SettingsLines(std::string_view data);
 
 }  // namespace kr::vb

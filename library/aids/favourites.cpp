@@ -87,7 +87,7 @@ void rakenna(pf::Form& ikkuna) {
         std::string otsikko, nappaimet;
     };
     std::vector<Suosikki> suosikit;
-    for (const std::string& raaka : vb::LineInputLines(data)) {
+    for (const std::string& raaka : vb::SettingsLines(data)) {
         const std::string rivi = vb::Trim(raaka);
         if (rivi.empty() || rivi[0] == ';') continue;
         if (!suosikit.empty()) {
