@@ -228,7 +228,7 @@ private:
             tietokanta_->execute("UPDATE [Aikaleima] SET [Päättyi] = ? WHERE rowid = ?"_a,
                                  {l.arvot.at(0), std::to_string(*rivi_)});
             if (tietokanta_->changes() != 1)
-                raise(db::err::NoCurrentRecord, "The visit's row is no longer in the table.");
+                raise(db::err::NoCurrentRecord, "Käynnin riviä ei enää ole taulussa."_a);
             tietokanta_->setBusyWait(aikaa());
             tietokanta_->commit();
         } catch (...) {

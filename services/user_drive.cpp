@@ -39,7 +39,7 @@ std::function<std::shared_ptr<pf::Form>()>& omaMuistio() {
 }
 
 std::shared_ptr<pf::Form> uusiOmaMuistio() {
-    if (!omaMuistio()) raise(err::InvalidArgument, "No editor window in this program");
+    if (!omaMuistio()) raise(err::InvalidArgument, "Tässä ohjelmassa ei ole muistioikkunaa"_a);
     return omaMuistio()();
 }
 

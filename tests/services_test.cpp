@@ -300,4 +300,61 @@ TEST_F(Services, UserSpecificDrive) {
     EXPECT_EQ(fe_LokaaliLevyasema(), "e:");
 }
 
+// A literal that missed its conversion reaches the window as UTF-8 bytes read as Windows-1252.
+TEST_F(Services, GarbledFinnishInAShownTextIsAFailure) {
+    using platform::HeadlessBackend;
+    const struct {
+        std::string teksti;
+        bool sekava;
+    } tapaukset[] = {
+        {"Haluatko työntekijän nimen tyhjäksi?"_a, false},
+        {"ÄÖÅäöåéü §½°€ – ” … ÂÃ Ã ja Â"_a, false},
+        {"Haluatko työntekijän nimen tyhjäksi?", true},  // ä as "Ã¤"
+        {"ÖLJY", true},
+        {"Åland", true},
+        {"Café", true},
+        {"10 €", true},
+        {"a – b", true},
+        {"ä"_a + "\xC3", false},  // cut off at the end
+    };
+    for (const auto& t : tapaukset)
+        EXPECT_EQ(HeadlessBackend::garbledAt(t.teksti).has_value(), t.sekava) << text::ansiToUtf8(t.teksti);
+    EXPECT_EQ(HeadlessBackend::garbledAt("Ty" + std::string("ö")), 2u);
+
+    std::vector<std::string> raportit;
+    ui.onUnanswered = [&raportit](const std::string& what) { raportit.push_back(what); };
+    // Each place a text is shown, once with the conversion and once without: only the latter
+    // is reported, and the report carries the text.
+    const auto nayta = [&](const std::function<void(const std::string&)>& tee) {
+        raportit.clear();
+        tee("Tyhjennetäänkö?"_a);
+        EXPECT_TRUE(raportit.empty()) << raportit.front();
+        tee("Tyhjennetäänkö?");
+        ASSERT_EQ(raportit.size(), 1u);
+        EXPECT_NE(raportit[0].find("Tyhjennet\xC3\x83\xC2\xA4\xC3\x83\xC2\xA4nk\xC3\x83\xC2\xB6?"), std::string::npos)
+            << raportit[0];
+    };
+    nayta([&](const std::string& t) {
+        ui.answerMsgBox(platform::mb::Yes);
+        platform::MsgBox(t, platform::mb::YesNo, "Otsikko");
+    });
+    nayta([&](const std::string& t) {
+        ui.answerMsgBox(platform::mb::Yes);
+        platform::MsgBox("Kysymys", platform::mb::YesNo, t);
+    });
+    nayta([&](const std::string& t) {
+        ui.answerInput("x");
+        platform::InputBox(t, "Otsikko", "");
+    });
+    auto& dlg = frmKayttajakohtainenLevyasema();
+    nayta([&](const std::string& t) { dlg.ctl("cmdOK").setCaption(t); });
+    nayta([&](const std::string& t) { dlg.setCaption(t); });
+    dlg.unload();
+    // The default answer of an input box is the user's data and is not judged.
+    raportit.clear();
+    ui.answerInput("x");
+    platform::InputBox("Nimi", "Otsikko", "Meikäläinen");
+    EXPECT_TRUE(raportit.empty());
+}
+
 }  // namespace kr::test

@@ -8,6 +8,7 @@
 namespace kr::test {
 
 using namespace text::literals;
+using Shown = platform::HeadlessBackend::Shown;
 
 class WorkTime : public SystemTest {
 protected:
@@ -46,6 +47,11 @@ TEST_F(WorkTime, TheNameFileAndTheStartUpQuestion) {
     ui.answerMsgBox(platform::mb::Yes);
     se_AikaleimaKysyTyontekijamaaritys();
     EXPECT_EQ(nimitiedosto(), "\r\n");
+    ASSERT_GE(ui.shown.size(), 2u);
+    const auto& kysymys = ui.shown[ui.shown.size() - 1];
+    EXPECT_EQ(kysymys.kind, Shown::MsgBox);
+    EXPECT_EQ(kysymys.prompt, "Haluatko työntekijän nimen tyhjäksi?"_a);
+    EXPECT_EQ(kysymys.prompt, "Haluatko ty\xF6ntekij\xE4n nimen tyhj\xE4ksi?") << "one byte per letter";
     ui.answerInput("MM");
     se_AikaleimaKysyTyontekijamaaritys();
     EXPECT_EQ(nimitiedosto(), "MM\r\n");
@@ -62,6 +68,24 @@ TEST_F(WorkTime, AUserDriveNotYetUsedIsMadeOnFirstStart) {
     platform::files::SetDriveRoot('c', root / "uusi" / "c");
     se_AikaleimaKysyTyontekijamaaritys();
     EXPECT_EQ(readFile(root / "uusi" / "c" / "kuverohk" / "ttnimi.oma"), "xx\r\n");
+}
+
+TEST_F(WorkTime, AFolderThatCannotBeMadeIsReportedWithTheStepToCheck) {
+    // The user's drive is a folder under one that does not exist: making kuverohk fails (76).
+    auto& asema = frmKayttajakohtainenLevyasema();
+    asema.ctl("optHakemistopolku").setValue(1);
+    asema.ctl("cboHakemistopolku").setText("C:\\puuttuva\\syvempi");
+    std::string vaihe;
+    ui.answerModal("frmPulma", [&vaihe](platform::Form& f) {
+        vaihe = f.ctl("lblVaihe").caption();
+        f.ctl("cmdOK").click();
+    });
+    se_AikaleimaKysyTyontekijamaaritys();
+    asema.unload();
+    EXPECT_EQ(vaihe, "Vaihe: Hakemistoa C:\\puuttuva\\syvempi\\kuverohk\\ttnimi.oma ei ehkä ole tai voitu luoda. "
+                     "Tarkista!\n\nTarkista käyttäjäkohtainen levyasema valinnalla 'määritä / käyttäjäkohtainen "
+                     "levyasema'"_a);
+    EXPECT_NE(vaihe.find("ei ehk\xE4 ole"), std::string::npos) << "one byte per letter";
 }
 
 TEST_F(WorkTime, NameDialogs) {

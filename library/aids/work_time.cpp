@@ -83,7 +83,7 @@ void se_AikaleimaKysyTyontekijamaaritys() {
                                     "nimikirjaimesi, Kuvero Deririzidoruzid -ohjelmaa varten)"_a,
                                     "Aikaleiman työntekijä"_a, oletus);
                 if (!nimi.empty()) break;
-                if (pf::MsgBox("Haluatko työntekijän nimen tyhjäksi?", pf::mb::YesNo | pf::mb::DefaultButton2,
+                if (pf::MsgBox("Haluatko työntekijän nimen tyhjäksi?"_a, pf::mb::YesNo | pf::mb::DefaultButton2,
                                pf::AppTitle()) == pf::mb::Yes)
                     break;
             }
@@ -97,7 +97,7 @@ void se_AikaleimaKysyTyontekijamaaritys() {
         setCurrentError(e.number(), e.description());
         std::optional<std::string> vaihe;
         if (e.number() == err::PathNotFound)
-            vaihe = "Hakemistoa " + polku + " ei ehkä ole tai voitu luoda. Tarkista!\n\n" +
+            vaihe = "Hakemistoa " + polku + " ei ehkä ole tai voitu luoda. Tarkista!\n\n"_a +
                     "Tarkista käyttäjäkohtainen levyasema valinnalla 'määritä / käyttäjäkohtainen levyasema'"_a;
         se_Pulma(8105, "RudeRedAzu2:se_AikaleimaKysyTyontekijamaaritys", "tsto=" + polku, vaihe);
     }

@@ -3,11 +3,14 @@
 // file dialogs and modal windows are answered from a script, and everything shown can be
 // read back. A dialog with no scripted answer is a failure, reported through a hook
 // (tests make it a test failure); in defaults mode it takes its default answer instead.
+// A shown text that reads as mis-encoded Finnish goes to the same hook (or, without one, to
+// standard error), defaults mode or not.
 // platform/headless/ includes platform/ and text/ only.
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -52,12 +55,16 @@ public:
 
     void reset();
 
-    void formLoaded(Form&) override {}
+    // Where a shown text holds the UTF-8 bytes of a letter read as Windows-1252 ("Ã¤" for "ä"),
+    // the byte offset of the first such pair; a literal that missed its conversion looks so.
+    static std::optional<std::size_t> garbledAt(std::string_view ansi);
+
+    void formLoaded(Form& f) override;
     void formUnloaded(Form&) override {}
     void showForm(Form& f, bool modal) override;
     void hideForm(Form&) override {}
-    void formChanged(Form&, Prop) override {}
-    void controlChanged(Control&, Prop) override {}
+    void formChanged(Form& f, Prop p) override;
+    void controlChanged(Control& c, Prop p) override;
     int msgBox(const std::string& prompt, int buttons, const std::string& title) override;
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override;
@@ -83,6 +90,7 @@ private:
     using Answer = std::variant<MsgAnswer, InputAnswer, FileAnswer, ModalAnswer>;
     template <class T> std::optional<T> take(const std::string& what);
     void unanswered(const std::string& what);
+    void checkShown(const std::string& where, const std::string& text);
     std::deque<Answer> script_;
 };
 
