@@ -31,6 +31,9 @@ namespace {
 struct ShellState {
     std::function<bool(const std::string&)> opener;
     std::function<int(const std::vector<std::string>&)> starter;
+    // The desktop's editor for plain text by name, asked once: asking runs xdg-mime, which may
+    // take seconds, and windows show the name each time they are activated.
+    std::optional<std::string> notepadName;
 };
 ShellState& state() {
     static ShellState s;
@@ -189,9 +192,14 @@ std::vector<std::string> splitExec(const std::string& exec) {
     return out;
 }
 
-// The desktop's default editor of plain text, started with the file, or empty when the
-// desktop names none that runs without a terminal.
-std::vector<std::string> desktopTextEditor(const std::string& fileArg) {
+// The desktop's default editor of plain text: the argument vector that starts it with the
+// file, and its name as its desktop entry gives it (UTF-8).
+struct DesktopEditor {
+    std::vector<std::string> argv;  // empty when the desktop names none that runs without a terminal
+    std::string name;
+};
+
+DesktopEditor desktopTextEditor(const std::string& fileArg) {
     const std::string mime = onPath("xdg-mime");
     if (mime.empty()) return {};
     std::string id = capture({mime, "query", "default", "text/plain"}, std::chrono::seconds(3));
@@ -223,7 +231,7 @@ std::vector<std::string> desktopTextEditor(const std::string& fileArg) {
         } catch (...) {
             continue;
         }
-        std::string exec;
+        std::string exec, name, finnishName;
         bool inEntry = false, terminal = false, hidden = false;
         std::size_t from = 0;
         while (from < data.size()) {
@@ -233,6 +241,8 @@ std::vector<std::string> desktopTextEditor(const std::string& fileArg) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (!line.empty() && line[0] == '[') inEntry = line == "[Desktop Entry]";
             else if (inEntry && line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+            else if (inEntry && line.rfind("Name=", 0) == 0) name = line.substr(5);
+            else if (inEntry && line.rfind("Name[fi]=", 0) == 0) finnishName = line.substr(9);
             else if (inEntry && line.rfind("Terminal=", 0) == 0) terminal = line.substr(9) == "true";
             else if (inEntry && line.rfind("Hidden=", 0) == 0) hidden = line.substr(7) == "true";
         }
@@ -258,7 +268,7 @@ std::vector<std::string> desktopTextEditor(const std::string& fileArg) {
         std::string program = argv[0].find('/') == std::string::npos ? onPath(argv[0]) : argv[0];
         if (program.empty() || !executable(program)) return {};
         argv[0] = program;
-        return argv;
+        return {argv, !finnishName.empty() ? finnishName : !name.empty() ? name : program};
     }
     return {};
 }
@@ -267,21 +277,52 @@ bool isAddress(std::string_view item) {
     return item.find("://") != std::string_view::npos || item.rfind("mailto:", 0) == 0;
 }
 
+// The parameter text as the started program takes it. The family hands a program a file's
+// path as the whole parameter text, in its own (Windows) form, which no host program can open:
+// such a path goes over as its host path. The text is taken for a path when it names an
+// existing file or folder, or when it has a path's Windows form (a drive letter and ":\", or
+// "\\" of a network path) and the folder it names a file in exists (a file the program is
+// to make). Anything else (an address, options, words) is no path and goes over unchanged:
+// text that names nothing on this host cannot be told from a path, and guessing would alter
+// what the caller meant.
+std::string parameterText(const std::string& parameters) {
+    if (parameters.empty()) return {};
+    bool path = files::IsFile(parameters) || files::IsDirectory(parameters);
+    if (!path) {
+        const bool windowsForm = (parameters.size() > 3 && std::isalpha(static_cast<unsigned char>(parameters[0])) &&
+                                  parameters[1] == ':' && parameters[2] == '\\') ||
+                                 parameters.rfind("\\\\", 0) == 0;
+        const std::size_t slash = parameters.find_last_of('\\');
+        path = windowsForm && slash != std::string::npos && slash + 1 < parameters.size() &&
+               files::IsDirectory(parameters.substr(0, slash == 2 ? 3 : slash));
+    }
+    if (!path) return text::ansiToUtf8(parameters);
+    try {
+        return files::HostPath(parameters).string();
+    } catch (...) {
+        return text::ansiToUtf8(parameters);
+    }
+}
+
+bool isNotepad(const std::string& program) {
+    std::string name = upper(program);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".EXE") == 0) name.resize(name.size() - 4);
+    return name == "NOTEPAD";
+}
+
+files::fs::path ownEditor() { return files::HostPath(AppPath()) / "kuvero-muistio"; }
+
 }  // namespace
 
 std::vector<std::string> ResolveProgram(const std::string& program, const std::string& parameters, int& failure) {
     failure = shell::FileNotFound;
-    const std::string param = text::ansiToUtf8(parameters);
+    const std::string param = parameterText(parameters);
     std::string name = upper(program);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".EXE") == 0) name.resize(name.size() - 4);
 
     if (name == "NOTEPAD") {
-        // The desktop's editor takes the file by its host path; this system's editor reads
-        // the family's own form of it.
-        std::string fileArg = param;
-        if (!parameters.empty() && files::IsFile(parameters)) fileArg = files::HostPath(parameters).string();
-        if (auto argv = desktopTextEditor(fileArg); !argv.empty()) return argv;
-        files::fs::path own = files::HostPath(AppPath()) / "kuvero-muistio";
+        if (auto editor = desktopTextEditor(param); !editor.argv.empty()) return editor.argv;
+        files::fs::path own = ownEditor();
         if (!executable(own)) return {};
         std::vector<std::string> argv{own.string()};
         if (!param.empty()) argv.push_back(param);
@@ -319,6 +360,27 @@ std::vector<std::string> ResolveProgram(const std::string& program, const std::s
     std::vector<std::string> argv{found};
     if (!param.empty()) argv.push_back(param);
     return argv;
+}
+
+std::string ProgramDisplayName(const std::string& program) {
+    if (isNotepad(program)) {
+        std::optional<std::string>& name = state().notepadName;
+        if (!name) {
+            if (auto editor = desktopTextEditor(""); !editor.argv.empty()) name = text::utf8ToAnsi(editor.name);
+            else if (executable(ownEditor())) name = files::FromHost(ownEditor());
+            else name = program;
+        }
+        return *name;
+    }
+    int failure = 0;
+    if (auto argv = ResolveProgram(program, "", failure); !argv.empty()) return files::FromHost(argv[0]);
+    if (program.find_first_of("\\/") != std::string::npos || (program.size() >= 2 && program[1] == ':')) {
+        try {
+            return files::FromHost(files::HostPath(program));
+        } catch (...) {
+        }
+    }
+    return program;
 }
 
 int ShellRunProgram(const std::string& program, const std::string& parameters) {
@@ -371,6 +433,7 @@ void SetProgramStarter(std::function<int(const std::vector<std::string>&)> start
 void ResetShell() {
     state().opener = nullptr;
     state().starter = nullptr;
+    state().notepadName.reset();
 }
 
 }  // namespace kr::platform

@@ -20,12 +20,18 @@ inline constexpr int Started = 42;
 // once; the opener's own failure is reported when it fails within a second.
 int ShellOpenItem(const std::string& item);
 
-// Starts a program with the parameter text as one argument, unchanged (none when empty).
+// Starts a program with the parameter text as one argument (none when empty): a path in it
+// goes over as its host path, any other text unchanged.
 // The program is a path (Windows form or host), a name found on PATH, or one of the names
 // the family uses for outside programs: "NOTEPAD" is the desktop's default editor of plain
 // text, or this system's editor where the desktop names none; "CHROME" is Chromium or Chrome.
 // A program that cannot be found fails at once.
 int ShellRunProgram(const std::string& program, const std::string& parameters);
+
+// The program a program name starts, as its user knows it (system text): the desktop's editor
+// of plain text by its name, or this system's editor by its path, for "NOTEPAD"; the host path
+// of any other program; the name as given when none is found.
+std::string ProgramDisplayName(const std::string& program);
 
 // The argument vector (host text) a program name and parameter text start, or empty when the
 // program cannot be found; `failure` then holds the shell's failure value.

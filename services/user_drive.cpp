@@ -2,6 +2,7 @@
 
 #include "platform/files.hpp"
 #include "platform/services.hpp"
+#include "platform/shell.hpp"
 #include "services/debug_title.hpp"
 #include "services/errors.hpp"
 #include "services/file_dialogs.hpp"
@@ -332,6 +333,14 @@ std::string notepad() {
         else polku = "NOTEPAD";
         if (!fe_OnkoTiedosto(polku)) polku = "NOTEPAD";
         return polku;
+    });
+}
+
+std::string fe_MuistionNimi() {
+    return trapped(202403203, "EurobasVamu", "fe_MuistionNimi", std::string("NOTEPAD"), [] {
+        pf::Control& oma = frmKayttajakohtainenLevyasema().ctl("optKuveroVirevadiziz");
+        if (oma.value()) return oma.caption();
+        return pf::ProgramDisplayName(notepad());
     });
 }
 

@@ -46,6 +46,9 @@ std::string fe_JuurenPolku();
 std::string fe_LokaaliLevyasema(bool showWindowsFolder = false);
 // The program that opens text files: a full path, or "NOTEPAD".
 std::string notepad();
+// Where text files open, as the user knows it: the program that will actually start (the
+// desktop's editor by its name, a program by its host path), or the in-program window choice.
+std::string fe_MuistionNimi();
 // The full path of the separate editor program, or empty text when it is not found.
 std::string fe_KuveroMuistio();
 // Opens a text file in the chosen notepad.

@@ -2,6 +2,7 @@
 
 #include "library/aids/favourites.hpp"
 #include "library/aids/work_time.hpp"
+#include "platform/files.hpp"
 #include "services/debug_title.hpp"
 #include "services/error_log_viewer.hpp"
 #include "services/errors.hpp"
@@ -108,8 +109,9 @@ void FrmKuveroPalvelut::design() {
     menu("mnuMuistio", "&Muistio", "mnuYmparisto", [] {
         trap(2026121306, "mnuMuistio_Click", [] {
             const std::string muistio = fe_KuveroMuistio();
-            pf::MsgBox("Tekstitiedostot avataan: " + notepad() + LF + "Kuvero Muistio: " +
-                           (muistio.empty() ? "ei löytynyt"_a : muistio),
+            // Paths shown for the user to act on are the host's.
+            pf::MsgBox("Tekstitiedostot avataan: " + fe_MuistionNimi() + LF + "Kuvero Muistio: " +
+                           (muistio.empty() ? "ei löytynyt"_a : pf::files::FromHost(pf::files::HostPath(muistio))),
                        pf::mb::Information);
         });
     });
@@ -211,7 +213,7 @@ void FrmKuveroPalvelut::onLoad() {
 void FrmKuveroPalvelut::naytaAsetukset() {
     trap(2026121311, "naytaAsetukset", [&] {
         ctl("lblLevyasema").setCaption("Käyttäjäkohtainen levyasema: "_a + fe_LokaaliLevyasema());
-        ctl("lblMuistio").setCaption("Tekstitiedostot avataan: " + notepad());
+        ctl("lblMuistio").setCaption("Tekstitiedostot avataan: " + fe_MuistionNimi());
     });
 }
 

@@ -42,6 +42,9 @@ void Main(const std::string& commandLine) {
         // for any missing file.
     }
     g().gQWProjekti = "MU";
+    // The in-program notepad of the editor is another window of its own, before the version's
+    // debug check loads the settings window that offers it.
+    asetaOmaMuistio([] { return std::static_pointer_cast<platform::Form>(uusiMuistio()); });
     se_AsetaVersio();
     std::string juuri = fe_apppath();
     if (juuri.empty() || juuri.back() != '\\') juuri += "\\";

@@ -1058,7 +1058,7 @@ TEST_F(Shell, ProgramsByName) {
     EXPECT_EQ(failure, pf::shell::FileNotFound);
     program(root / "app" / "kuvero-muistio");
     EXPECT_EQ(resolve("NOTEPAD", "c:\\teksti.txt", failure),
-              (std::vector<std::string>{(root / "app" / "kuvero-muistio").string(), "c:\\teksti.txt"}));
+              (std::vector<std::string>{(root / "app" / "kuvero-muistio").string(), txt}));
     fs::remove(root / "bin" / "chromium");
     EXPECT_TRUE(resolve("CHROME", "x", failure).empty());
 }
@@ -1486,7 +1486,7 @@ TEST_F(Favourites, DefaultFileByProgram) {
     se_suosikit(*f, -1);
     EXPECT_EQ(readFile(root / "app" / "suosikit.oma"), "Oma=%O\r\n");
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].back(), app() + "\\suosikit.oma");
+    EXPECT_EQ(started[0].back(), (root / "app" / "suosikit.oma").string());
 
     // Other programs' examples: the bookkeeping program's macros end in the favourites page.
     for (const char* code : {"MU", "QM", "QP", "QK"}) {
@@ -1714,6 +1714,92 @@ TEST_F(Favourites, AFileWithLineFeedsOnlyReadsLikeOneWithCrLf) {
                              {"Pitkä"_a, "%U{DOWN}{ENTER}", true},
                              {"Kaksi", "%K", true},
                          }));
+}
+
+// A chosen notepad is a host program: a path of the family's form in its parameter text goes
+// over as the host path; text that is no path goes over as it is.
+TEST_F(Shell, AChosenNotepadGetsTheHostPathOfTheFile) {
+    program(root / "c" / "Ohjelmat" / "muokkain");
+    fs::create_directories(root / "c" / "kuverohk");
+    writeFile(root / "c" / "kuverohk" / "ttnimi.oma", "Nimi\r\n");
+    const std::string muokkain = (root / "c" / "Ohjelmat" / "muokkain").string();
+    const fs::path kansio = root / "c" / "kuverohk";
+    struct Case {
+        std::string parameters, argument;
+    } cases[] = {
+        {"c:\\kuverohk\\ttnimi.oma", (kansio / "ttnimi.oma").string()},
+        {"C:\\kuverohk\\uusi.txt", (kansio / "uusi.txt").string()},  // to be made, in an existing folder
+        {"c:\\kuverohk", kansio.string()},
+        {(kansio / "ttnimi.oma").string(), (kansio / "ttnimi.oma").string()},
+        {"c:\\ei-ole\\uusi.txt", "c:\\ei-ole\\uusi.txt"},
+        {"-n c:\\kuverohk\\ttnimi.oma", "-n c:\\kuverohk\\ttnimi.oma"},
+        {"https://www.kuvero.fi/?a=1", "https://www.kuvero.fi/?a=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        int failure = 0;
+        EXPECT_EQ(resolve("C:\\Ohjelmat\\muokkain", c.parameters, failure),
+                  (std::vector<std::string>{muokkain, c.argument}));
+    }
+
+    // The way the family opens its files: the chosen program with the file's path.
+    pf::SetProgramStarter([this](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return pf::shell::Started;
+    });
+    dialog().ctl("optMuistionSijaanOhjelma").setValue(1);
+    dialog().ctl("txtMuistionSijaanOhjelma").setText("C:\\Ohjelmat\\muokkain");
+    se_AvaaMuistiossa("c:\\kuverohk\\ttnimi.oma");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{muokkain, (kansio / "ttnimi.oma").string()}));
+}
+
+// Where text files open is shown as the program that will start, never as "NOTEPAD".
+TEST_F(Shell, TheNotepadIsShownByTheProgramThatOpens) {
+    program(root / "bin" / "muokkain");
+    program(root / "c" / "Ohjelmat" / "muokkain");
+    const std::string oma = (root / "app" / "kuvero-muistio").string();
+    struct Case {
+        const char* option;
+        std::string program;  // of the named-program choice
+        std::string desktopEntry;  // empty: the desktop names no editor
+        bool ownEditor;
+        std::string shown;
+    } cases[] = {
+        {"optNotepad", "", "[Desktop Entry]\nName=Muokkain\nName[fi]=Tekstimuokkain\nExec=muokkain %f\n", true,
+         "Tekstimuokkain"},
+        {"optNotepad", "", "[Desktop Entry]\nName=Muokkain\nExec=muokkain %f\n", false, "Muokkain"},
+        {"optNotepad", "", "", true, oma},
+        {"optKuveroMuistio", "", "[Desktop Entry]\nName=Muokkain\nExec=muokkain %f\n", true, oma},
+        {"optMuistionSijaanOhjelma", "C:\\Ohjelmat\\muokkain", "", false,
+         (root / "c" / "Ohjelmat" / "muokkain").string()},
+        {"optKuveroVirevadiziz", "", "", true, "Ohjelman omassa ikkunassa (Virevadiziz)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.shown);
+        std::error_code ec;
+        fs::remove_all(root / "data" / "applications", ec);
+        fs::remove(root / "app" / "kuvero-muistio", ec);
+        pf::ResetShell();  // the desktop's editor is asked once a session: each case is a new one
+        if (!c.desktopEntry.empty()) desktopEditor(c.desktopEntry);
+        if (c.ownEditor) program(root / "app" / "kuvero-muistio");
+        dialog().ctl(c.option).setValue(1);
+        if (!c.program.empty()) dialog().ctl("txtMuistionSijaanOhjelma").setText(c.program);
+        EXPECT_EQ(fe_MuistionNimi(), c.shown);
+        dialog().unload();
+    }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(ServicesWindow, ShowsTheEditorThatOpensTextFilesByItsHostPath) {
+    program(root / "app" / "kuvero-muistio");
+    MainPalvelut({"QK", "", ""});
+    EXPECT_EQ(frmKuveroPalvelut().ctl("lblMuistio").caption(),
+              "Tekstitiedostot avataan: " + (root / "app" / "kuvero-muistio").string());
+    ui.answerMsgBox(mb::OK);
+    frmKuveroPalvelut().ctl("mnuMuistio").click();
+    EXPECT_EQ(ui.shown.back().prompt, "Tekstitiedostot avataan: " + (root / "app" / "kuvero-muistio").string() +
+                                          "\nKuvero Muistio: " + (root / "app" / "kuvero-muistio").string());
 }
 
 }  // namespace kr::test

@@ -363,4 +363,50 @@ TEST_F(EditorPrinting, APrinterStoppedAfterTheChoiceIsReportedAsAPrinterError) {
     EXPECT_TRUE(sys->device("Tarrat").ops.empty());
 }
 
+// The restriction label asks before it deletes, and keeps the file on No; without a file a
+// click says nothing.
+TEST_F(PrinterChoice, ClickingTheRestrictionLabelAsksBeforeDeleting) {
+    struct Case {
+        const char* what;
+        bool file;
+        int answer;
+        std::vector<std::string> titles;
+        bool remains;
+    };
+    const Case cases[] = {
+        {"yes deletes", true, mb::Yes, {"POISTETAANKO RAJAUKSET", "POISTETTU "}, false},
+        {"no keeps", true, mb::No, {"POISTETAANKO RAJAUKSET"}, true},
+        {"no file, no question", false, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file) writeFile(settings("tulostimet.oma"), "Laser\r\n");
+        ui.answerModal("frmTulostin", [&](pf::Form& f) {
+            ui.shown.clear();
+            if (c.file) ui.answerMsgBox(c.answer);
+            if (c.answer == mb::Yes) ui.answerMsgBox(mb::OK);
+            f.ctl("lblRajattu").click();
+            EXPECT_EQ(ui.shown.size(), c.titles.size());
+            for (std::size_t i = 0; i < std::min(c.titles.size(), ui.shown.size()); ++i) {
+                EXPECT_EQ(ui.shown[i].kind, Shown::MsgBox);
+                EXPECT_EQ(ui.shown[i].title.rfind(c.titles[i], 0), 0u) << ui.shown[i].title;
+            }
+            if (c.file && !ui.shown.empty()) {
+                const std::string& kysymys = ui.shown.front().prompt;
+                EXPECT_EQ(kysymys.rfind("Poistetaanko tulostimien rajaustiedosto ", 0), 0u) << kysymys;
+                EXPECT_NE(kysymys.find("tulostimet.oma ?"), std::string::npos) << kysymys;
+                EXPECT_EQ(ui.shown.front().buttons & 7, mb::YesNo);
+            }
+            if (c.answer == mb::Yes && !ui.shown.empty()) {
+                EXPECT_NE(ui.shown.back().title.find("tulostimet.oma"), std::string::npos);
+                EXPECT_EQ(ui.shown.back().prompt, "Poistettu. Seuraavalla tulostuskerralla näyttää kaikki tulostimet"_a);
+            }
+            f.ctl("cmdPeruuta").click();
+        });
+        EXPECT_FALSE(fe_AloitaTulostus());
+        EXPECT_EQ(fs::exists(settings("tulostimet.oma")), c.remains);
+        fs::remove(settings("tulostimet.oma"));
+    }
+}
+
 }  // namespace kr::test

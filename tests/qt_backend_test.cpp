@@ -13,9 +13,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QEventLoop>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,9 @@
 #include "platform/qt/qt_backend.hpp"
 #include "platform/qt/qt_text.hpp"
 #include "qt_app.hpp"
+
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
 
 namespace kr::platform {
 namespace {
@@ -33,7 +39,7 @@ class TestForm : public Form {
 public:
     explicit TestForm(std::string name = "frmTesti") : Form(std::move(name)) {}
 
-    int okClicks = 0, cancelClicks = 0, checkClicks = 0, openClicks = 0, changes = 0;
+    int okClicks = 0, cancelClicks = 0, checkClicks = 0, openClicks = 0, changes = 0, labelClicks = 0, labelPresses = 0;
     bool refuseClose = false;
     int swallow = 0;  // the key code the window's key preview eats
     std::vector<std::pair<int, int>> previewed;
@@ -50,7 +56,9 @@ protected:
             d.container = container;
             return add(std::move(d));
         };
-        c("lblViesti", Kind::Label, "Alku", 150, 150, 3000, 300);
+        Control& viesti = c("lblViesti", Kind::Label, "Alku", 150, 150, 3000, 300);
+        viesti.on().click = [this] { ++labelClicks; };
+        viesti.on().mouseDown = [this](int, int) { ++labelPresses; };
         c("cmdOK", Kind::Button, "&OK", 150, 600, 1200, 375).on().click = [this] { ++okClicks; };
         c("cmdPeruuta", Kind::Button, "Peruuta", 1500, 600, 1200, 375).on().click = [this] { ++cancelClicks; };
         c("chkValinta", Kind::CheckBox, "Valinta", 150, 1050, 2400, 300).on().click = [this] { ++checkClicks; };
@@ -494,4 +502,69 @@ TEST_F(QtBackendTest, OneLineBoxesLeaveOutWhatTheCodePageLacks) {
     EXPECT_EQ(form->ctl("txtHaku").text(), "H\xE4llo \x80" "a");
 }
 
+}  // namespace kr::platform
+
+namespace kr::platform {
+namespace {
+
+// A label clicks when the left button goes down and up on it; a release elsewhere, or another
+// button, is a press only.
+TEST_F(QtBackendTest, ALabelClicksOnPressAndReleaseOverIt) {
+    QWidget* label = widgetOf(form->ctl("lblViesti"));
+    ASSERT_NE(label, nullptr);
+    const QPointF inside(5, 5), outside(label->width() + 40, label->height() + 40);
+    auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButton b) {
+        QMouseEvent e(type, at, label->mapToGlobal(at), b, type == QEvent::MouseButtonPress ? b : Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &e);
+    };
+    struct Case {
+        const char* what;
+        QPointF releaseAt;
+        Qt::MouseButton button;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"left press and release on it", inside, Qt::LeftButton, 1},
+        {"released elsewhere", outside, Qt::LeftButton, 0},
+        {"right button", inside, Qt::RightButton, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        form->labelClicks = form->labelPresses = 0;
+        mouse(QEvent::MouseButtonPress, inside, k.button);
+        mouse(QEvent::MouseButtonRelease, k.releaseAt, k.button);
+        EXPECT_EQ(form->labelPresses, 1);
+        EXPECT_EQ(form->labelClicks, k.clicks);
+    }
+    // A release without its press on the label is no click either.
+    form->labelClicks = 0;
+    mouse(QEvent::MouseButtonRelease, inside, Qt::LeftButton);
+    EXPECT_EQ(form->labelClicks, 0);
+}
+
+// Alt with a caption's access key presses the button as the window system's key would; Alt with
+// a letter no caption carries types nothing into a box.
+TEST_F(QtBackendTest, AltWithAnAccessKeyPressesItsButtonAndOtherwiseTypesNothing) {
+    QWidget* w = windowOf(*form);
+    QApplication::setActiveWindow(w);
+    auto* line = qobject_cast<QLineEdit*>(widgetOf(form->ctl("txtHaku")));
+    line->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), line);
+    type(line, Qt::Key_A, "a");
+    type(line, Qt::Key_X, "x", Qt::AltModifier);
+    EXPECT_EQ(form->ctl("txtHaku").text(), "a");
+
+    // The button shows itself pressed for a moment, and its click comes when it lets go.
+    auto* ok = qobject_cast<QPushButton*>(widgetOf(form->ctl("cmdOK")));
+    qt_handleKeyEvent(w->windowHandle(), QEvent::KeyPress, Qt::Key_O, Qt::AltModifier, "o", false, 1);
+    qt_handleKeyEvent(w->windowHandle(), QEvent::KeyRelease, Qt::Key_O, Qt::AltModifier, "o", false, 1);
+    ASSERT_TRUE(ok->isDown());
+    while (ok->isDown()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(form->okClicks, 1);
+    EXPECT_EQ(form->ctl("txtHaku").text(), "a");
+}
+
+}  // namespace
 }  // namespace kr::platform

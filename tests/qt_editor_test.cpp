@@ -263,4 +263,45 @@ TEST_F(QtEditor, UndoTakesBackTheProgramsOwnEdits) {
     }
 }
 
+// Alt with a letter no menu answers types nothing; F10 and a lone Alt move to the menu bar.
+TEST_F(QtEditor, AltNeverTypesAndF10OrAltGoesToTheMenuBar) {
+    Main("");
+    auto& w = frmKuveroMuistio();
+    QWidget* win = platform::windowOf(w);
+    ASSERT_NE(win, nullptr);
+    platform::TextView* edit = box(w);
+    ASSERT_NE(edit, nullptr);
+    auto* bar = win->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    win->activateWindow();
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    type(edit, "ab");
+    press(edit, Qt::Key_T, Qt::AltModifier, "t");
+    press(edit, Qt::Key_1, Qt::AltModifier, "1");
+    EXPECT_EQ(w.teksti().text(), "ab");
+    EXPECT_EQ(bar->activeAction(), nullptr);
+
+    const struct {
+        const char* what;
+        std::function<void()> keys;
+    } cases[] = {
+        {"F10", [&] { press(edit, Qt::Key_F10); }},
+        {"lone Alt", [&] { press(edit, Qt::Key_Alt, Qt::AltModifier); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->setFocus();
+        c.keys();
+        ASSERT_NE(bar->activeAction(), nullptr);
+        EXPECT_EQ(bar->activeAction(), bar->actions().value(0));
+        EXPECT_EQ(w.teksti().text(), "ab");
+        if (QWidget* p = QApplication::activePopupWidget()) p->close();
+        bar->setActiveAction(nullptr);
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace kr::test

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "editor/muistio_form.hpp"
 #include "fixture.hpp"
 #include "services/errors.hpp"
 #include "services/file_dialogs.hpp"
@@ -7,6 +8,7 @@
 #include "services/placement.hpp"
 #include "services/text_helpers.hpp"
 #include "services/user_drive.hpp"
+#include "startup/aloitus.hpp"
 
 namespace kr::test {
 
@@ -355,6 +357,33 @@ TEST_F(Services, GarbledFinnishInAShownTextIsAFailure) {
     ui.answerInput("x");
     platform::InputBox("Nimi", "Otsikko", "Meikäläinen");
     EXPECT_TRUE(raportit.empty());
+}
+
+// The in-program notepad choice in the editor: a text opens in another window of the editor.
+TEST_F(Services, TheEditorOpensATextInAWindowOfItsOwn) {
+    writeFile(root / "c" / "muistiin.txt", "sisältö\r\n"_a);
+    Main("");
+    auto& asetukset = frmKayttajakohtainenLevyasema();
+    asetukset.ctl("optKuveroVirevadiziz").setValue(1);
+    se_AvaaMuistiossa("c:\\muistiin.txt");
+    auto& forms = platform::Runtime::get().forms();
+    ASSERT_EQ(forms.size(), 3u);  // the settings window, the first editor window, the new one
+    auto* w = dynamic_cast<FrmKuveroMuistio*>(forms.back().get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w, &frmKuveroMuistio());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->teksti().text(), "sisältö\r\n"_a);
+    EXPECT_TRUE(frmKuveroMuistio().teksti().text().empty());
+
+    // The settings window's own button opens an empty one, modally.
+    bool tyhja = false;
+    ui.answerModal("frmKuveroMuistio", [&](platform::Form& m) {
+        tyhja = m.isVisible() && dynamic_cast<FrmKuveroMuistio&>(m).teksti().text().empty();
+        m.unload();
+    });
+    asetukset.ctl("cmdAvaaKuveroVirevadiziz").click();
+    EXPECT_TRUE(tyhja);
+    for (const Shown& s : ui.shown) EXPECT_NE(s.kind, Shown::MsgBox) << s.prompt;
 }
 
 }  // namespace kr::test

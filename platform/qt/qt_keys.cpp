@@ -1,11 +1,13 @@
-// Keys and the mouse: the user's key presses and releases and mouse presses on a window and
+// Keys and the mouse: the user's key presses and releases, mouse presses and clicks on labels on a window and
 // its controls become the model's events, Qt's keys the platform's virtual-key codes; and the
 // keys a program sends go to whichever window takes the keyboard, one at a time.
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -69,11 +71,15 @@ protected:
     bool eventFilter(QObject* obj, QEvent* e) override {
         if (redispatching_) return false;
         switch (e->type()) {
-        case QEvent::KeyPress: return keyPress(obj, static_cast<QKeyEvent*>(e));
-        case QEvent::KeyRelease: keyRelease(obj, static_cast<QKeyEvent*>(e)); return false;
+        case QEvent::KeyPress:
+            altAlone_ = static_cast<QKeyEvent*>(e)->key() == Qt::Key_Alt;
+            return keyPress(obj, static_cast<QKeyEvent*>(e));
+        case QEvent::KeyRelease: return keyRelease(obj, static_cast<QKeyEvent*>(e));
         case QEvent::MouseButtonPress:
+            altAlone_ = false;
             if (!dynamic_cast<TextView*>(obj)) mousePress(obj, static_cast<QMouseEvent*>(e));
             return false;
+        case QEvent::MouseButtonRelease: mouseRelease(obj, static_cast<QMouseEvent*>(e)); return false;
         default: return false;
         }
     }
@@ -121,7 +127,10 @@ private:
                     }
                 }
             }
-            if (!c) return;
+            if (!c) {
+                swallow = isF10(e) && openMenuBar();
+                return;
+            }
             if (code != 0) {
                 int k = code;
                 c->keyDown(k, sh);
@@ -132,8 +141,19 @@ private:
                 c = controlWithPeer(*f, target);
                 if (!c || !f->loaded()) return;
             }
+            if (isF10(e) && openMenuBar()) {
+                swallow = true;
+                return;
+            }
             int ascii = keyAscii(e);
             if (ascii < 0) return;
+            // Alt with a character is an access key; one that none answers (those that do never
+            // get here) types nothing and beeps.
+            if ((e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier) && ascii >= 32) {
+                QApplication::beep();
+                swallow = true;
+                return;
+            }
             int a = ascii;
             c->keyPress(a);
             if (a == ascii) return;
@@ -154,28 +174,70 @@ private:
         redispatching_ = false;
     }
 
-    void keyRelease(QObject* obj, QKeyEvent* e) {
-        if (e->isAutoRepeat()) return;
+    bool keyRelease(QObject* obj, QKeyEvent* e) {
+        if (e->isAutoRepeat()) return false;
         auto f = window_->live();
-        if (!f) return;
+        if (!f) return false;
         QWidget* target = origin(*f);
         int code = virtualKey(e->key(), e->modifiers() & Qt::KeypadModifier);
-        if (obj != target || code == 0) return;
+        if (obj != target || code == 0) return false;
         if (Control* c = controlWithPeer(*f, target)) {
             int k = code;
             guarded("key release", [&] { c->keyUp(k, shiftBits(e->modifiers())); });
         }
+        // Alt pressed and let go with nothing in between moves to the menu bar, as F10 does.
+        if (e->key() == Qt::Key_Alt && altAlone_) {
+            altAlone_ = false;
+            if (window_->menuBar &&
+                !window_->menuBar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, window_->menuBar))
+                return openMenuBar();
+        }
+        return false;
+    }
+
+    static bool isF10(const QKeyEvent* e) {
+        return e->key() == Qt::Key_F10 && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    }
+
+    // The first menu of the bar is highlighted and opened; arrows and Enter go on from there.
+    bool openMenuBar() {
+        QMenuBar* bar = window_->menuBar;
+        if (!bar || !bar->isVisible()) return false;
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                bar->setActiveAction(a);
+                return true;
+            }
+        return false;
     }
 
     void mousePress(QObject* obj, QMouseEvent* e) {
         auto f = window_->live();
         if (!f) return;
-        if (Control* c = controlWithPeer(*f, obj))
-            guarded("mouse press", [&] { c->mouseDown(mouseButton(e->button()), shiftBits(e->modifiers())); });
+        Control* c = controlWithPeer(*f, obj);
+        if (!c) return;
+        if (c->kind() == Kind::Label && e->button() == Qt::LeftButton) pressedLabel_ = obj;
+        guarded("mouse press", [&] { c->mouseDown(mouseButton(e->button()), shiftBits(e->modifiers())); });
+    }
+
+    // A label has no widget signal for a click: pressing the left button on it and releasing
+    // it there again is one. Released elsewhere, it is none.
+    void mouseRelease(QObject* obj, QMouseEvent* e) {
+        if (e->button() != Qt::LeftButton || !pressedLabel_) return;
+        QObject* pressed = pressedLabel_;
+        pressedLabel_ = nullptr;
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (obj != pressed || !w || !w->rect().contains(e->position().toPoint())) return;
+        auto f = window_->live();
+        if (!f) return;
+        if (Control* c = controlWithPeer(*f, obj); c && c->kind() == Kind::Label && c->enabled())
+            guarded("label click", [&] { c->click(); });
     }
 
     FormWindow* window_;
     bool redispatching_ = false;
+    QPointer<QObject> pressedLabel_;
+    bool altAlone_ = false;
 };
 
 // The window that takes the keyboard now: an open menu, a modal window, the focused window,
