@@ -216,11 +216,6 @@ std::vector<std::string> List(std::string_view folder) noexcept {
     return out;
 }
 
-bool IsOrdinaryHostFile(const fs::path& host) noexcept {
-    struct stat st {};
-    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 unsigned CurrentUmask() {
     // Setting the mask to read it back would leave a moment in which another thread's new file
     // gets every permission; the kernel tells the mask as it is.

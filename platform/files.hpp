@@ -57,9 +57,6 @@ std::string ReadOrdinaryFile(std::string_view path, std::uintmax_t limit = UINTM
 std::unique_ptr<std::FILE, int (*)(std::FILE*)> OpenOrdinaryFile(std::string_view path);
 // A settings or data file of the family: an ordinary file of at most kSettingsFileLimit bytes.
 inline std::string ReadSettingsFile(std::string_view path) { return ReadOrdinaryFile(path, kSettingsFileLimit); }
-// Whether a host path names an ordinary file now, looked at without opening it (a database
-// is opened by its engine, which must never be handed a pipe or a device).
-bool IsOrdinaryHostFile(const fs::path& host) noexcept;
 // The process's file-creation mask, read without changing it.
 unsigned CurrentUmask();
 // Writes the whole file to a temporary file in the same folder and renames it over the

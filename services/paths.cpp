@@ -1,5 +1,7 @@
 #include "services/paths.hpp"
 
+#include <algorithm>
+
 #include "platform/files.hpp"
 #include "platform/services.hpp"
 #include "services/errors.hpp"
@@ -64,8 +66,10 @@ std::string fe_apppath() {
 
 std::string fe_LueEnsimmainenRivi(std::string_view path) {
     try {
-        std::vector<std::string> rivit = vb::SettingsLines(pf::files::ReadSettingsFile(path));
-        return rivit.empty() ? std::string() : std::move(rivit.front());
+        // The first line as the settings reader ends lines: at CR LF, a lone CR or a lone LF.
+        std::string data = pf::files::ReadSettingsFile(path);
+        data.resize(std::min(data.size(), data.find_first_of("\r\n")));
+        return data;
     } catch (...) {
         return {};
     }
