@@ -167,7 +167,7 @@ std::optional<VirhelokinLuku> FrmVirheLokinTarkastelu::lue(std::int64_t summarie
     } catch (...) {
         pf::SetPointer(pf::Pointer::Normal);
         const VbError e = toVbError(std::current_exception());
-        pf::MsgBox("Virhelokia " + polku_ + " ei voi lukea: " + e.description(), pf::mb::OKOnly, pf::AppTitle());
+        pf::MsgBox("Virhelokia " + fe_NaytettavaPolku(polku_) + " ei voi lukea: " + e.description(), pf::mb::OKOnly, pf::AppTitle());
         return std::nullopt;
     }
 }
@@ -221,12 +221,12 @@ void FrmVirheLokinTarkastelu::tyhjenna() {
         return;
     std::error_code ec;
     if (!std::filesystem::remove(pf::files::HostPath(polku_), ec) || ec) {
-        pf::MsgBox("Virhelokia " + polku_ + " ei voitu poistaa: " +
+        pf::MsgBox("Virhelokia " + fe_NaytettavaPolku(polku_) + " ei voitu poistaa: " +
                        text::utf8ToAnsi(ec ? ec.message() : std::string("tiedostoa ei enää ole")),
                    pf::mb::OKOnly, pf::AppTitle());
         return;
     }
-    pf::MsgBox("Virheloki " + polku_ + " poistettu", pf::mb::OKOnly, pf::AppTitle());
+    pf::MsgBox("Virheloki " + fe_NaytettavaPolku(polku_) + " poistettu", pf::mb::OKOnly, pf::AppTitle());
     unload();
 }
 

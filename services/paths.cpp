@@ -84,6 +84,17 @@ bool fe_OnkoHakemisto(std::string_view path) {
     return pf::files::IsDirectory(path);
 }
 
+std::string fe_NaytettavaPolku(std::string_view path) {
+    if (path.empty()) return {};
+    try {
+        std::string host = pf::files::FromHost(pf::files::HostPath(path));
+        while (host.size() > 1 && host.back() == '/') host.pop_back();
+        return host;
+    } catch (const std::exception&) {
+        return std::string(path);
+    }
+}
+
 std::string fe_Kentta(std::string_view text, std::int64_t n, char separator) {
     if (n <= 0) return {};
     std::size_t from = 0;

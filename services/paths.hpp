@@ -17,5 +17,9 @@ bool fe_OnkoHakemisto(std::string_view path);
 std::string fe_Kentta(std::string_view text, std::int64_t n, char separator);
 std::string fe_MuodostaHakemistopolkuEnv(std::string_view path);
 std::string GetEnvVar(std::string_view name);
+// A file or folder as the user finds it on this system: the host path (one separator style,
+// drive letters mapped), without a closing separator. The family's routines and files keep the
+// Windows form; every path shown to a user to act on goes through here.
+std::string fe_NaytettavaPolku(std::string_view path);
 
 }  // namespace kr

@@ -193,7 +193,7 @@ void FrmTulostin::onLoad() {
             if (lst.listCount() == 0) lst.addItem("[No printers available]");
         } else if (fe_OnkoTiedosto(rajaustiedosto())) {
             pf::Control& rajattu = ctl("lblRajattu");
-            rajattu.setCaption("(valittavissa olevat tulostimet rajattu, ks " + rajaustiedosto() + ")");
+            rajattu.setCaption("(valittavissa olevat tulostimet rajattu, ks " + fe_NaytettavaPolku(rajaustiedosto()) + ")");
             rajattu.setVisible(true);
             std::vector<std::string> asennetut;
             for (const auto& p : pf::Printers().printers()) asennetut.push_back(p.name);
@@ -361,7 +361,7 @@ void FrmTulostin::cmdTulostimienNimetLeikeP_Click() {
     pf::MsgBox("Tulostinlista kopioitu leikepöydälle"_a, pf::mb::OKOnly, "LEIKEPÖYDÄLLÄ ON KAIKKIEN TULOSTIMIEN NIMET!"_a);
     const std::string polku = rajaustiedosto();
     if (!fe_OnkoTiedosto(polku)) {
-        if (pf::MsgBox("Kirjoitetaanko tulostinlista tiedostoon " + polku + "?", pf::mb::YesNo | pf::mb::Exclamation,
+        if (pf::MsgBox("Kirjoitetaanko tulostinlista tiedostoon " + fe_NaytettavaPolku(polku) + "?", pf::mb::YesNo | pf::mb::Exclamation,
                        "LUODAAN LISTA VALINTALISTALLA NÄYTETTÄVISTÄ TULOSTIMISTA"_a) == pf::mb::No)
             return;
         pf::files::WriteAll(polku, teksti + CRLF);
@@ -374,11 +374,11 @@ void FrmTulostin::cmdTulostimienNimetLeikeP_Click() {
 void FrmTulostin::lblRajattu_Click() {
     const std::string polku = rajaustiedosto();
     if (!fe_OnkoTiedosto(polku)) return;
-    if (pf::MsgBox("Poistetaanko tulostimien rajaustiedosto " + polku + " ?", pf::mb::YesNo | pf::mb::Exclamation,
+    if (pf::MsgBox("Poistetaanko tulostimien rajaustiedosto " + fe_NaytettavaPolku(polku) + " ?", pf::mb::YesNo | pf::mb::Exclamation,
                    "POISTETAANKO RAJAUKSET") != pf::mb::Yes)
         return;
     poistaTiedosto(polku);
-    pf::MsgBox("Poistettu. Seuraavalla tulostuskerralla näyttää kaikki tulostimet"_a, pf::mb::OKOnly, "POISTETTU " + polku);
+    pf::MsgBox("Poistettu. Seuraavalla tulostuskerralla näyttää kaikki tulostimet"_a, pf::mb::OKOnly, "POISTETTU " + fe_NaytettavaPolku(polku));
 }
 
 // --- frmTulostimenKysyminen --------------------------------------------------------------
@@ -446,7 +446,7 @@ void FrmTulostimenKysyminen::cmdRajaaTulostimet_Click(int index) {
     const std::string polku = rajaustiedosto();
     if (index == 2) {
         if (fe_OnkoTiedosto(polku)) poistaTiedosto(polku);
-        pf::MsgBox("Poistettu tiedosto " + polku + ". Jatkossa tulostimien valintalistalla näkyy kaikki tulostimet"_a,
+        pf::MsgBox("Poistettu tiedosto " + fe_NaytettavaPolku(polku) + ". Jatkossa tulostimien valintalistalla näkyy kaikki tulostimet"_a,
                    pf::mb::OKOnly, "POISTETTU TULOSTIMIEN RAJOITUKSET");
         return;
     }

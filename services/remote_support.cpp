@@ -71,7 +71,7 @@ void sremo_KaynnistaAsenna() {
         const std::int32_t tulos = fe_ShellRun(polku, "");
         if (tulos > 32) return;
         // A batch file of the original platform does not run here: say so rather than nothing.
-        pf::MsgBox("Etätuen käynnistystiedosto on kirjoitettu:\n"_a + polku + "\n\n" +
+        pf::MsgBox("Etätuen käynnistystiedosto on kirjoitettu:\n"_a + fe_NaytettavaPolku(polku) + "\n\n" +
                        "Se sulkee muut etäohjausohjelmat ja "_a +
                        (asiakas.empty() ? "avaa etätukiohjelman lataussivun "_a + latausSivu()
                                         : "käynnistää etätukiohjelman "_a + asiakas) +

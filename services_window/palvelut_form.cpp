@@ -72,7 +72,7 @@ void FrmKuveroPalvelut::design() {
         trap(2026121302, "mnuLuoSuosikit_Click", [&] {
             se_suosikit(*this, -2);
             if (fe_OnkoTiedosto(fe_SuosikkiTiedosto()))
-                pf::MsgBox("Suosikit ovat tiedostossa " + fe_SuosikkiTiedosto() + LF +
+                pf::MsgBox("Suosikit ovat tiedostossa " + fe_NaytettavaPolku(fe_SuosikkiTiedosto()) + LF +
                                "Muutokset näkyvät valikossa, kun ohjelma käynnistetään seuraavan kerran."_a,
                            pf::mb::Information, "SUOSIKIT");
         });
@@ -119,7 +119,7 @@ void FrmKuveroPalvelut::design() {
     menu("mnuTarkistaPolku", "Tarkista ohjelman &polku", "mnuYmparisto", [] {
         trap(2026121307, "mnuTarkistaPolku_Click", [] {
             if (!OnkoVirheitaKaynnistyksessa())
-                pf::MsgBox("Ohjelman polku on kunnossa: " + fe_apppath(), pf::mb::Information);
+                pf::MsgBox("Ohjelman polku on kunnossa: " + fe_NaytettavaPolku(fe_apppath()), pf::mb::Information);
         });
     });
     menu("mnuOnkoPvmSuomalainen", "Onko päivämäärämuoto &suomalainen"_a, "mnuYmparisto", [] {
@@ -195,8 +195,8 @@ void FrmKuveroPalvelut::onLoad() {
         ctl("lblYritys").setCaption("Yritys: " + (g().gYritys.empty() ? std::string("-") : g().gYritys));
         ctl("lblYrityksenKansio")
             .setCaption("Yrityksen kansio: " +
-                        (g().gYrityksenHakemisto.empty() ? std::string("-") : g().gYrityksenHakemisto));
-        ctl("lblJuurenPolku").setCaption("Juuren polku: " + g().gJuurenPolku);
+                        (g().gYrityksenHakemisto.empty() ? std::string("-") : fe_NaytettavaPolku(g().gYrityksenHakemisto)));
+        ctl("lblJuurenPolku").setCaption("Juuren polku: " + fe_NaytettavaPolku(g().gJuurenPolku));
         const bool yritys = !g().gYrityksenHakemisto.empty();
         ctl("mnuTallennaPaikat").setEnabled(yritys);
         ctl("mnuLuePaikat").setEnabled(yritys);
@@ -212,7 +212,8 @@ void FrmKuveroPalvelut::onLoad() {
 
 void FrmKuveroPalvelut::naytaAsetukset() {
     trap(2026121311, "naytaAsetukset", [&] {
-        ctl("lblLevyasema").setCaption("Käyttäjäkohtainen levyasema: "_a + fe_LokaaliLevyasema());
+        const std::string levy = fe_LokaaliLevyasema();
+        ctl("lblLevyasema").setCaption("Käyttäjäkohtainen levyasema: "_a + levy + " (" + fe_NaytettavaPolku(levy + "\\") + ")");
         ctl("lblMuistio").setCaption("Tekstitiedostot avataan: " + fe_MuistionNimi());
     });
 }

@@ -1643,7 +1643,10 @@ TEST_F(ServicesWindow, StartsForTheGivenProgramAndCompany) {
     EXPECT_EQ(g().gJuurenPolku, app() + "\\");
     EXPECT_EQ(g().gYrityksenHakemisto, (root / "yritys").string());
     EXPECT_EQ(pf::AppTitle(), "Kuvero palvelut");
-    EXPECT_EQ(w.ctl("lblLevyasema").caption(), "Käyttäjäkohtainen levyasema: c:"_a);
+    // Folders are shown as this system's paths, without a Windows separator.
+    EXPECT_EQ(w.ctl("lblLevyasema").caption(), "Käyttäjäkohtainen levyasema: c: ("_a + (root / "c").string() + ")");
+    EXPECT_EQ(w.ctl("lblJuurenPolku").caption(), "Juuren polku: " + app());
+    EXPECT_EQ(w.ctl("lblYrityksenKansio").caption(), "Yrityksen kansio: " + (root / "yritys").string());
     EXPECT_TRUE(w.ctl("mnuTallennaPaikat").enabled());
     EXPECT_TRUE(ui.shown.empty());
 
@@ -1660,7 +1663,8 @@ TEST_F(ServicesWindow, StartsForTheGivenProgramAndCompany) {
         d.ctl("cmdOK").click();
     });
     w.ctl("mnuLevyasema").click();
-    EXPECT_EQ(w.ctl("lblLevyasema").caption(), "Käyttäjäkohtainen levyasema: M:"_a);
+    EXPECT_EQ(w.ctl("lblLevyasema").caption(),
+              "Käyttäjäkohtainen levyasema: M: ("_a + pf::files::DriveRoot('m').string() + ")");
     EXPECT_NE(readFile(root / "app" / "kuverohk.oma").find("lstLevyasema = M\r\n"), std::string::npos);
 
     // So does the printer question's settings dialog: its OK keeps them in "kysytulo.oma".

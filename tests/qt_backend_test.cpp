@@ -9,6 +9,8 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "text/ansi.hpp"
 #include "platform/qt/qt_backend.hpp"
 #include "platform/qt/qt_text.hpp"
 #include "qt_app.hpp"
@@ -63,6 +66,7 @@ protected:
         c("cmdPeruuta", Kind::Button, "Peruuta", 1500, 600, 1200, 375).on().click = [this] { ++cancelClicks; };
         c("chkValinta", Kind::CheckBox, "Valinta", 150, 1050, 2400, 300).on().click = [this] { ++checkClicks; };
         c("txtHaku", Kind::TextBox, "", 150, 1500, 3000, 300);
+        c("cboPolku", Kind::ComboBox, "", 3300, 1500, 2400, 300);
         c("fraTapa", Kind::Frame, "Tapa", 3300, 150, 2400, 1200);
         c("optEka", Kind::Option, "Eka", 150, 300, 1800, 300, "fraTapa");
         c("optToka", Kind::Option, "Toka", 150, 750, 1800, 300, "fraTapa");
@@ -424,6 +428,29 @@ TEST_F(QtBackendTest, MessageBoxAnswersInFinnish) {
     }
 }
 
+// A short question under a long title: the box is wide enough that the title is not cut.
+TEST_F(QtBackendTest, DialogsAreWideEnoughForTheirTitle) {
+    const std::string title = kr::text::utf8ToAnsi("Kuvero palvelut - aikaleiman työntekijän nimi ja sen kysyminen");
+    for (bool input : {false, true}) {
+        SCOPED_TRACE(input ? "input box" : "message box");
+        int width = 0, titleWidth = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box) return;
+            QFont bold = box->font();
+            bold.setBold(true);
+            titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+            width = box->width();
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &esc);
+        });
+        if (input) backend->inputBox("Nimi?", title, "");
+        else backend->msgBox("Tyhjäksi?", mb::YesNo, title);
+        ASSERT_GT(titleWidth, 300);
+        EXPECT_GT(width, titleWidth);
+    }
+}
+
 // The clipboard holds host text: LF line breaks out, any line break in as CR LF.
 TEST_F(QtBackendTest, ClipboardSpeaksTheHostsLineBreaks) {
     const std::pair<std::string, QString> out[] = {
@@ -489,17 +516,22 @@ TEST_F(QtBackendTest, AWindowWithoutAControlBoxHasNoCloseButton) {
 }
 
 
-// A one-line box keeps only what Windows-1252 holds: a character the code page lacks is left
-// out as it is typed or pasted, so the model never gets a "?" in its place.
+// A one-line box, and the text of an editable combo box, keep only what Windows-1252 holds: a
+// character the code page lacks is left out as it is typed or pasted, so the model never gets a
+// "?" in its place.
 TEST_F(QtBackendTest, OneLineBoxesLeaveOutWhatTheCodePageLacks) {
-    auto* line = qobject_cast<QLineEdit*>(widgetOf(form->ctl("txtHaku")));
-    ASSERT_NE(line, nullptr);
-    line->setFocus();
-    line->insert(QString::fromUtf8("H\u00e4\u6f22\U0001F600llo \u20ac"));  // pasted
-    EXPECT_EQ(line->text(), QString::fromUtf8("H\u00e4llo \u20ac"));
-    type(line, Qt::Key_unknown, QString::fromUtf8("\u6f22"));               // typed
-    type(line, Qt::Key_A, QStringLiteral("a"));
-    EXPECT_EQ(form->ctl("txtHaku").text(), "H\xE4llo \x80" "a");
+    for (const char* name : {"txtHaku", "cboPolku"}) {
+        QWidget* w = widgetOf(form->ctl(name));
+        auto* line = qobject_cast<QLineEdit*>(w);
+        if (auto* box = qobject_cast<QComboBox*>(w)) line = box->lineEdit();
+        ASSERT_NE(line, nullptr) << name;
+        line->setFocus();
+        line->insert(QString::fromUtf8("H\u00e4\u6f22\U0001F600llo \u20ac"));  // pasted
+        EXPECT_EQ(line->text(), QString::fromUtf8("H\u00e4llo \u20ac")) << name;
+        type(line, Qt::Key_unknown, QString::fromUtf8("\u6f22"));  // typed
+        type(line, Qt::Key_A, QStringLiteral("a"));
+        EXPECT_EQ(form->ctl(name).text(), "H\xE4llo \x80" "a") << name;
+    }
 }
 
 }  // namespace kr::platform

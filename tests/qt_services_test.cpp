@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMenuBar>
@@ -19,6 +20,8 @@
 #include "platform/qt/qt_program.hpp"
 #include "platform/send_keys.hpp"
 #include "qt_fixture.hpp"
+#include "services/frm_pulma.hpp"
+#include "services/printer_choice.hpp"
 #include "services/time_stamp.hpp"
 #include "services/user_drive.hpp"
 #include "services_window/palvelut_form.hpp"
@@ -122,7 +125,7 @@ TEST_F(QtServices, AChoiceSavedWithOkComesBackOnTheNextLoad) {
               "optNotepad = False\r\noptKuveroVirevadiziz = False\r\noptKuveroMuistio = True\r\n"
               "optMuistionSijaanOhjelma = False\r\ntxtMuistionSijaanOhjelma = C:\\Program Files\\Notepad++\\notepad++.exe\r\n"
               "chkAlaMuistaSeurJaksIkkPaikkaa = 0\r\n");
-    EXPECT_EQ(w.ctl("lblLevyasema").caption(), kr::text::ansi("Käyttäjäkohtainen levyasema: M:"));
+    EXPECT_EQ(w.ctl("lblLevyasema").caption().rfind(kr::text::ansi("Käyttäjäkohtainen levyasema: M: ("), 0), 0u);
 
     // Opened again, the window shows the saved choice in its widgets.
     QString letter, folderText;
@@ -242,6 +245,39 @@ TEST_F(QtServices, AQuestionOpenAtTheSignalIsAnsweredAsEscAndTheProgramCloses) {
     EXPECT_EQ(answer, pf::mb::No);
     EXPECT_TRUE(pf::Runtime::get().ended());
     EXPECT_FALSE(frmKuveroPalvelut().loaded());
+}
+
+}  // namespace kr::test
+
+namespace kr::test {
+
+// With the host's fonts, every label of the family's dialogs shows its whole caption (none
+// shortened with "…") in a font no smaller than readable.
+TEST_F(QtServices, EveryLabelOfTheDialogsShowsItsWholeCaption) {
+    pf::Form* forms[] = {&frmTauko(), &frmTyontekijanNimi(), &frmTyontekijanNimenKysyminen(), &frmPulma(),
+                         &frmTulostin(), &frmTulostimenKysyminen(), &frmKayttajakohtainenLevyasema()};
+    fe_AikaleimaTyontekijakansio();  // the settings files' folder, as at a program's start
+    // A window that says something as it loads (no printers here) is answered.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(QMessageBox::Ok);
+    });
+    answer.start(20);
+    int labels = 0;
+    for (pf::Form* f : forms) {
+        f->show();
+        QApplication::processEvents();
+        for (const auto& c : f->controls()) {
+            if (c->kind() != pf::Kind::Label || c->caption().empty() || !c->visible()) continue;
+            auto* label = qobject_cast<QLabel*>(pf::widgetOf(*c));
+            ASSERT_NE(label, nullptr) << c->name();
+            ++labels;
+            EXPECT_TRUE(label->toolTip().isEmpty()) << f->name() << "." << c->name() << " shows " << label->text().toStdString();
+            EXPECT_GE(label->font().pointSizeF(), 7.0) << f->name() << "." << c->name();
+        }
+        f->unload();
+    }
+    EXPECT_GE(labels, 15);
 }
 
 }  // namespace kr::test

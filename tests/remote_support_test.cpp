@@ -83,7 +83,7 @@ TEST_F(RemoteSupport, WhereABatchFileCannotRunTheUserIsTold) {
     sremo_KaynnistaAsenna();
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_EQ(ui.shown.back().title, "ETÄTUKI"_a);
-    EXPECT_NE(ui.shown.back().prompt.find(app() + "\\kuvero-etatuki.bat"), std::string::npos);
+    EXPECT_NE(ui.shown.back().prompt.find(app() + "/kuvero-etatuki.bat"), std::string::npos);
     EXPECT_NE(ui.shown.back().prompt.find("(.bat)"), std::string::npos);
     EXPECT_TRUE(fs::exists(root / "app" / "kuvero-etatuki.bat")) << "written all the same";
 

@@ -354,6 +354,7 @@ QObject* createWidget(FormWindow* w, Form& f, Control& c) {
         QObject::connect(box, &QComboBox::activated, box, [wf, cp](int i) {
             withControl(wf, cp, "combo box choice", [i](Control& x) { x.setListIndex(i); });
         });
+        if (box->isEditable()) box->lineEdit()->setValidator(new AnsiValidator(box->lineEdit()));
         if (box->isEditable())
             QObject::connect(box, &QComboBox::editTextChanged, box, [wf, cp, box](const QString& t) {
                 if (box->signalsBlocked()) return;

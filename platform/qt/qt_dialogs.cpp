@@ -1,7 +1,11 @@
 // The dialogs the platform shows for a program: message boxes with the Finnish buttons,
 // input boxes and the file dialog, whose Windows filter list becomes Qt's name filters.
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -50,6 +54,27 @@ QStringList qtNameFilters(std::string_view filter) {
     return out;
 }
 
+namespace {
+
+// A dialog is as narrow as its text and buttons, and the window manager cuts a longer title
+// short. Dialogs are made wide enough for their title in a bold title face, with room for the
+// title bar's icon and buttons.
+int titleWidth(const QWidget& dialog) {
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    const QFontMetrics m(titleFont);
+    return m.horizontalAdvance(dialog.windowTitle()) + 6 * m.height();
+}
+
+// A message box sizes itself when shown; a spacer across its grid keeps it from shrinking.
+void fitTitle(QMessageBox& box) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
+
 int QtBackend::msgBox(const std::string& prompt, int buttons, const std::string& title) {
     struct Choice {
         int answer;
@@ -87,6 +112,7 @@ int QtBackend::msgBox(const std::string& prompt, int buttons, const std::string&
         if (c.answer == escape) box.setEscapeButton(pushed.back());
     }
     box.setDefaultButton(pushed[(buttons & mb::DefaultButton2) && pushed.size() > 1 ? 1 : 0]);
+    fitTitle(box);
     box.exec();
     for (std::size_t i = 0; i < pushed.size(); ++i)
         if (box.clickedButton() == pushed[i]) return choices[i].answer;
@@ -102,6 +128,8 @@ std::optional<std::string> QtBackend::inputBox(const std::string& prompt, const 
     d.setTextValue(toQ(defaultText));
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Peruuta"));
+    // The dialog's layout fixes its size to what its widgets need: the label asks for the room.
+    if (auto* label = d.findChild<QLabel*>()) label->setMinimumWidth(titleWidth(d));
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     return fromQ(d.textValue());
 }

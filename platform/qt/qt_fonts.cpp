@@ -16,6 +16,20 @@ bool sameName(std::string_view a, std::string_view b) {
            });
 }
 
+// The dialog face of the original windows was drawn with the metrics of the common sans-serif
+// face of office documents; a face of those metrics, where the host has one, lets the designs'
+// captions fit as they were measured. Without one the host's default face is used, and labels
+// and buttons shrink their captions to fit.
+const QString& dialogFace() {
+    static const QString face = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char* name : {"Liberation Sans", "Arimo", "Nimbus Sans"})
+            if (installed.contains(QLatin1String(name), Qt::CaseInsensitive)) return QString::fromLatin1(name);
+        return QGuiApplication::font().family();
+    }();
+    return face;
+}
+
 }  // namespace
 
 void setHostFixedPitch(QFont& font) {
@@ -27,7 +41,7 @@ void setHostFamily(QFont& font, std::string_view name) {
     if (sameName(name, "Lucida Console") || sameName(name, "Courier New")) {
         setHostFixedPitch(font);
     } else if (name.empty() || sameName(name, "MS Sans Serif")) {
-        font.setFamily(QGuiApplication::font().family());
+        font.setFamily(dialogFace());
     } else {
         font.setFamily(QString::fromStdU16String(text::ansiToUtf16(name)));
     }

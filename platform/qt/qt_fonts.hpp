@@ -1,7 +1,8 @@
 #pragma once
 // The host's face for a font name of the system's windows and printouts. The screen and the
-// printer agree: the fixed-pitch names are the host's fixed-pitch face, the platform's
-// dialog face is the host's default, and any other name is asked for as it stands.
+// printer agree: the fixed-pitch names are the host's fixed-pitch face, the platform's dialog
+// face is a host face of the same metrics (the host's default where it has none), and any
+// other name is asked for as it stands.
 #include <QFont>
 #include <string_view>
 
