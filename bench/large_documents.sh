@@ -6,11 +6,11 @@ set -euo pipefail
 bench=${1:-build/bench/kuvero_large_document_bench}
 dir=${TMPDIR:-/tmp}/kuvero-large-documents
 mkdir -p "$dir"
-printf '%-7s %6s %-8s %8s %9s %7s %9s\n' view MiB step seconds peak_MiB peak/doc rss_MiB
+printf '%-7s %6s %-10s %10s %9s %7s %9s\n' view MiB step seconds peak_MiB peak/doc rss_MiB
 for mib in ${SIZES:-10 50 100 200}; do
   doc="$dir/doc-$mib.txt"
   [ -f "$doc" ] || "$bench" make "$mib" "$doc"
   for view in editor bare; do
-    "$bench" "$view" "$doc" || echo "$view $mib: failed with status $?" >&2
+    { "$bench" "$view" "$doc" || echo "$view $mib: failed with status $?" >&2; } | grep -v '^STEP|' 
   done
 done

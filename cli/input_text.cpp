@@ -1,6 +1,8 @@
 #include "cli/input_text.hpp"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/files.hpp"
 #include "text/ansi.hpp"
@@ -29,8 +31,13 @@ std::optional<MerkkiPulma> ansiksi(std::string_view utf8, std::string& ansi) {
     // Most inputs are ASCII, which is its own Windows-1252 form: a batch of a million lines
     // pays one scan for that.
     std::size_t i = 0;
+    for (std::uint64_t w; i + 8 <= utf8.size(); i += 8) {
+        std::memcpy(&w, utf8.data() + i, 8);
+        if (w & 0x8080808080808080ULL) break;
+    }
     while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
-    ansi.assign(utf8.substr(0, i));
+    ansi.clear();
+    ansi.append(utf8.data(), i);
     while (i < utf8.size()) {
         const std::size_t alku = i;
         const long cp = lueUtf8(utf8, i);

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <functional>
-#include <map>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -117,12 +119,24 @@ struct Refusal {
 
 enum class Kind { Check, Produce, Message };
 
+// --name value; a name given again keeps its last value. A command has a few options, and a
+// batch asks for them on every line: a look along a short list is the cheapest there is.
 struct Options {
-    std::map<std::string, std::string, std::less<>> values;  // --name value
-    bool has(std::string_view o) const { return values.count(o) > 0; }
+    std::vector<std::pair<std::string, std::string>> values;
+    std::string& operator[](const std::string& o) {
+        for (auto& [name, value] : values)
+            if (name == o) return value;
+        return values.emplace_back(o, std::string()).second;
+    }
+    const std::string* find(std::string_view o) const {
+        for (const auto& [name, value] : values)
+            if (name == o) return &value;
+        return nullptr;
+    }
+    bool has(std::string_view o) const { return find(o) != nullptr; }
     std::string get(std::string_view o) const {
-        auto it = values.find(o);
-        return it == values.end() ? std::string() : it->second;
+        const std::string* v = find(o);
+        return v ? *v : std::string();
     }
 };
 
@@ -136,7 +150,7 @@ struct Command {
     std::vector<const char*> valued;   // options with a value
     int inputs;
     Kind kind;
-    std::function<std::string(Inputs&, const Options&)> run;
+    std::string (*run)(Inputs&, const Options&);
     // For a message command: the answer when the routine reported its input as unusable.
     const char* unusable = "invalid input";
     // The exit rule in the command's words, where its kind's general one would mislead.
@@ -221,7 +235,9 @@ const std::vector<Command>& commands() {
          {"--strict"}, {}, 1, Kind::Check,
          [](Inputs& i, const Options& o) {
              if (!o.has("--strict")) return bool_(fe_TarkistaIBAN(i[0]));
-             std::string iban = withoutSpaces(i[0]);
+             // The line's own copy is the one to change.
+             std::string& iban = i[0];
+             std::erase(iban, ' ');
              for (char& c : iban)
                  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
              return bool_(ibanVika(iban) == IbanVika::Ei);
@@ -246,7 +262,10 @@ const std::vector<Command>& commands() {
          "(12 34561): the spaces are removed before the check.",
          {}, {}, 1, Kind::Check,
          // The routine judges a text with spaces as it stands; people copy references grouped.
-         [](Inputs& i, const Options&) { return bool_(fe_OnkoViiteOK(withoutSpaces(i[0]))); }},
+         [](Inputs& i, const Options&) {
+             std::erase(i[0], ' ');
+             return bool_(fe_OnkoViiteOK(i[0]));
+         }},
         {"ref rf", "ref rf REFERENCE", "The RF creditor reference of a Finnish reference, grouped for print.", {}, {},
          1, Kind::Produce, [](Inputs& i, const Options&) { return rf_RFviiteFIviitteesta(i[0]); }},
         {"ref rf-check", "ref rf-check RF-REFERENCE", "true when the RF reference's check digits are right.", {}, {}, 1,
@@ -344,10 +363,18 @@ const std::vector<Command>& commands() {
                  const std::int64_t d = fe_MaaraAikaViikkoSaannosta(i[0], nyt.date);
                  return d == 0 ? std::string() : vb::ShortDate(d);
              }
-             const auto p = vb::SplitDate(nyt.date);
+             // Today's month and year as the routine takes them, written again only when the
+             // date changes: a batch asks on every line.
+             static std::int64_t paivalle = std::numeric_limits<std::int64_t>::min();
+             static std::string kuukausi, vuosi;
+             if (nyt.date != paivalle) {
+                 const auto p = vb::SplitDate(nyt.date);
+                 kuukausi = std::to_string(p.month);
+                 vuosi = std::to_string(p.year);
+                 paivalle = nyt.date;
+             }
              const platform::db::Value eiVaihetta;  // a rule without phase records
-             return fe_MaaraAikaSaannosta(i[0], std::to_string(p.month), std::to_string(p.year), nullptr, eiVaihetta,
-                                          0, eiVaihetta);
+             return fe_MaaraAikaSaannosta(i[0], kuukausi, vuosi, nullptr, eiVaihetta, 0, eiVaihetta);
          }},
     };
     return list;
@@ -439,32 +466,126 @@ int usageError(std::FILE* err, const std::string& message) {
 // the caller stops reading input, and the tool's end reports why.
 class Output {
 public:
-    explicit Output(std::FILE* f) : f_(f) { buf_.reserve(1 << 20); }
+    explicit Output(std::FILE* f) : f_(f), buf_(new char[kKoko + kVara]) {}
     ~Output() { flush(); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
     void line(std::string_view ansi) {
-        for (unsigned char c : ansi) {
-            if (c == '\r' || c == '\n') buf_ += ' ';  // one result, one line
-            else if (c < 0x80) buf_ += static_cast<char>(c);
-            else buf_ += text::ansiToUtf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
+        // The usual result is short ASCII without line breaks: copied as it is.
+        if (ansi.size() <= 16) {
+            char* o = buf_.get() + n_;
+            unsigned char kaikki = 0;
+            bool katko = false;
+            for (const char merkki : ansi) {
+                kaikki |= static_cast<unsigned char>(merkki);
+                katko |= merkki == '\r' || merkki == '\n';
+                *o++ = merkki;
+            }
+            if (kaikki < 0x80 && !katko) {
+                *o++ = '\n';
+                n_ = static_cast<std::size_t>(o - buf_.get());
+                if (n_ >= kKoko) flush();
+                return;
+            }
         }
-        buf_ += '\n';
-        if (buf_.size() >= (1u << 20)) flush();
+        // A result longer than the room left goes out in pieces.
+        std::size_t i = 0;
+        while (ansi.size() - i > kVara / 4) {
+            kirjoita(ansi.substr(i, kVara / 4));
+            i += kVara / 4;
+        }
+        kirjoita(ansi.substr(i));
+        buf_[n_++] = '\n';
+        if (n_ >= kKoko) flush();
+    }
+    // "true" or "false" and its line end, in one move of eight bytes (the room after a block
+    // takes the rest).
+    void totuus(bool tosi) {
+        std::memcpy(buf_.get() + n_, tosi ? "true\n\0\0\0" : "false\n\0\0", 8);
+        n_ += tosi ? 5 : 6;
+        if (n_ >= kKoko) flush();
     }
     bool flush() {
-        if (!failed_ && !buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) fail();
-        buf_.clear();
+        if (!failed_ && n_ > 0 && std::fwrite(buf_.get(), 1, n_, f_) != n_) fail();
+        n_ = 0;
         if (!failed_ && std::fflush(f_) != 0) fail();
         return !failed_;
     }
     bool failed() const { return failed_; }
 
 private:
+    // 1 MiB a block, and room after it for one piece of a result in UTF-8 (4 bytes at most
+    // for each byte of Windows-1252) and its line end.
+    static constexpr std::size_t kKoko = 1 << 20;
+    static constexpr std::size_t kVara = 4 * 4096 + 16;
+
+    // The UTF-8 form of each byte from 0x80 on, made once.
+    struct Utf8Taulu {
+        char merkit[128][4];
+        unsigned char pituus[128];
+        Utf8Taulu() {
+            for (int b = 0x80; b < 0x100; ++b) {
+                const char c = static_cast<char>(b);
+                const std::string u = text::ansiToUtf8(std::string_view(&c, 1));
+                pituus[b - 0x80] = static_cast<unsigned char>(std::min<std::size_t>(u.size(), 4));
+                std::memcpy(merkit[b - 0x80], u.data(), pituus[b - 0x80]);
+            }
+        }
+    };
+    static const Utf8Taulu& utf8() {
+        static const Utf8Taulu t;
+        return t;
+    }
+
+    // A piece of at most kVara / 4 bytes: one result, one line, so its line breaks become spaces.
+    // Eight bytes at a time go through as they are when none of them is a line break or a byte
+    // from 0x80 on.
+    void kirjoita(std::string_view pala) {
+        constexpr std::uint64_t kYkkoset = 0x0101010101010101ULL, kYlat = 0x8080808080808080ULL;
+        char* o = buf_.get() + n_;
+        const auto yksi = [&o](char merkki) {
+            const auto c = static_cast<unsigned char>(merkki);
+            if (c < 0x80) {
+                *o++ = c == '\r' || c == '\n' ? ' ' : merkki;
+            } else {
+                const Utf8Taulu& t = utf8();
+                std::memcpy(o, t.merkit[c - 0x80], 4);
+                o += t.pituus[c - 0x80];
+            }
+        };
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // The lowest flagged byte of a word is the first one that needs its own handling;
+            // the bytes before it are copied with the word.
+            while (i + 8 <= pala.size()) {
+                std::uint64_t w;
+                std::memcpy(&w, pala.data() + i, 8);
+                const std::uint64_t lf = w ^ (kYkkoset * '\n'), cr = w ^ (kYkkoset * '\r');
+                const std::uint64_t erikoiset = (w | ((lf - kYkkoset) & ~lf) | ((cr - kYkkoset) & ~cr)) & kYlat;
+                std::memcpy(o, &w, 8);
+                if (erikoiset == 0) {
+                    o += 8;
+                    i += 8;
+                    continue;
+                }
+                const auto ennen = static_cast<std::size_t>(std::countr_zero(erikoiset) / 8);
+                o += ennen;
+                i += ennen;
+                yksi(pala[i++]);
+            }
+        }
+        for (; i < pala.size(); ++i) yksi(pala[i]);
+        n_ = static_cast<std::size_t>(o - buf_.get());
+        if (n_ >= kKoko) flush();
+    }
+
     void fail() {
         failed_ = true;
         if (gKirjoitusvirhe == 0) gKirjoitusvirhe = errno;
     }
     std::FILE* f_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
+    std::size_t n_ = 0;
     bool failed_ = false;
 };
 
@@ -478,19 +599,22 @@ bool valid(Kind k, const std::string& r) {
 }
 
 // Reads lines from a descriptor in large blocks. A line longer than kPisinRivi is not kept:
-// its bytes are dropped as they come, so memory stays bounded whatever the input.
+// its bytes are dropped as they come, so memory stays bounded whatever the input. The block
+// is read into one buffer that lives as long as the reader: a line is a view into it, and only
+// the unfinished line at a block's end is moved, to its front.
 class LineReader {
 public:
     enum Result { Line, TooLong, End };
-    explicit LineReader(int fd) : fd_(fd) {}
+    explicit LineReader(int fd) : fd_(fd), buf_(new char[kTila]) {}
     Result next(std::string_view& line) {
         for (;;) {
-            const std::size_t lf = buf_.find('\n', searched_);
-            if (lf != std::string::npos || eof_) {
-                if (lf == std::string::npos && pos_ >= buf_.size() && !skipping_) return End;
-                const std::size_t end = lf == std::string::npos ? buf_.size() : lf;
-                line = std::string_view(buf_).substr(pos_, end - pos_);
-                pos_ = searched_ = lf == std::string::npos ? end : end + 1;
+            const char* alku = buf_.get() + pos_;
+            const auto* lf = static_cast<const char*>(std::memchr(buf_.get() + searched_, '\n', end_ - searched_));
+            if (lf || eof_) {
+                if (!lf && pos_ >= end_ && !skipping_) return End;
+                const std::size_t loppu = lf ? static_cast<std::size_t>(lf - buf_.get()) : end_;
+                line = std::string_view(alku, loppu - pos_);
+                pos_ = searched_ = lf ? loppu + 1 : loppu;
                 if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
                 if (skipping_) {
                     skipping_ = false;
@@ -498,30 +622,39 @@ public:
                 }
                 return line.size() > kPisinRivi ? TooLong : Line;
             }
-            if (buf_.size() - pos_ > kPisinRivi + 1) {  // the line and a CR of its line end
+            if (end_ - pos_ > kPisinRivi + 1) {  // the line and a CR of its line end
                 skipping_ = true;
-                buf_.clear();
-            } else {
-                buf_.erase(0, pos_);
+                end_ = 0;
+            } else if (pos_ > 0) {
+                std::memmove(buf_.get(), alku, end_ - pos_);
+                end_ -= pos_;
             }
             pos_ = 0;
-            searched_ = buf_.size();
-            const std::size_t old = buf_.size();
-            buf_.resize(old + (1 << 20));
+            searched_ = end_;
             ssize_t r;
-            do r = ::read(fd_, buf_.data() + old, 1 << 20);
+            do r = ::read(fd_, buf_.get() + end_, kLohko);
             while (r < 0 && errno == EINTR);
-            buf_.resize(old + static_cast<std::size_t>(r > 0 ? r : 0));
-            if (r <= 0) eof_ = true;
+            if (r > 0) {
+                end_ += static_cast<std::size_t>(r);
+            } else {
+                if (r < 0) error_ = errno;
+                eof_ = true;
+            }
         }
     }
+    // The reason the input could not be read (errno), or 0 when it ended normally.
+    int error() const { return error_; }
 
 private:
+    // A block, after what is left of a line (kPisinRivi and a CR at most).
+    static constexpr std::size_t kLohko = 1 << 20;
+    static constexpr std::size_t kTila = kLohko + kPisinRivi + 2;
     int fd_;
-    std::string buf_;
-    std::size_t pos_ = 0, searched_ = 0;
+    std::unique_ptr<char[]> buf_;
+    std::size_t pos_ = 0, searched_ = 0, end_ = 0;
     bool eof_ = false;
     bool skipping_ = false;  // inside a line too long to keep
+    int error_ = 0;
 };
 
 // Installs a receiver of the routines' reports for as long as it lives.
@@ -559,11 +692,11 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
             const std::string name = a.substr(0, eq);
             if (among(c.flags, name)) {
                 if (eq != std::string::npos) return usageError(err, name + " takes no value");
-                o.values[name] = "";
+                o[name] = "";
             } else if (among(c.valued, name)) {
-                if (eq != std::string::npos) o.values[name] = a.substr(eq + 1);
+                if (eq != std::string::npos) o[name] = a.substr(eq + 1);
                 else if (k + 1 >= args.size()) return usageError(err, a + " needs a value");
-                else o.values[name] = args[++k];
+                else o[name] = args[++k];
             } else {
                 return usageError(err, "unknown option " + name + " for '" + c.name + "'");
             }
@@ -635,7 +768,10 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
                 return output.line(r);
             }
         }
-        allValid = allValid && valid(c.kind, r);
+        const bool hyva = valid(c.kind, r);
+        allValid = allValid && hyva;
+        // A check's answer is one of two words, and needs no look at its characters.
+        if (c.kind == Kind::Check && (hyva || r == "false")) return output.totuus(hyva);
         output.line(r);
     };
 
@@ -661,6 +797,13 @@ int runCommand(const Command& c, const std::vector<std::string>& args, std::size
                 start = tab == std::string_view::npos ? line.size() + 1 : tab + 1;
             }
             one(fields.data());
+        }
+        // An input that broke off is no input that ended: the lines read were answered, and
+        // the batch fails with the reason.
+        if (reader.error() != 0) {
+            output.flush();
+            std::fprintf(err, "kuvero: cannot read the input: %s\n", std::strerror(reader.error()));
+            return kUsage;
         }
     } else {
         std::vector<std::string_view> fields(positional.begin(), positional.end());

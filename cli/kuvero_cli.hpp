@@ -14,7 +14,7 @@ namespace kr::cli {
 // Exit statuses.
 inline constexpr int kOk = 0;       // every input gave its command's good answer
 inline constexpr int kInvalid = 1;  // some input did not (false, no result, a complaint, refused)
-inline constexpr int kUsage = 2;    // a usage error (one line on standard error), or output not written
+inline constexpr int kUsage = 2;    // a usage error (one line on standard error), input not read or output not written
 
 // Runs the tool on its arguments (without the program name). Batch input is read from the
 // input descriptor; results go to out, messages to err. Everything meant for out has been

@@ -168,7 +168,7 @@ void FrmKuveroMuistio::design() {
         trap(2024032017, "lblMonistettu_Change", [&] {
             const std::string td = ctl("lblTd").caption();
             if (!td.empty() && td != "lblTd") mPolku = td;
-            mTallennettu = teksti().text();
+            mTallennettu.asetaNykyinen(teksti().store());
             mTila = "Kopioitu toisen ikkunan sisältö tähän Kuvero Muistioon "_a + pf::NowText();
             alaohje();
         });
@@ -238,12 +238,12 @@ bool FrmKuveroMuistio::jatketaanko() {
         bool tyhja = false;
         teksti().withText([&](std::string_view t) { tyhja = t.find_first_not_of(' ') == std::string_view::npos; });
         if (tyhja) return true;
-        if (teksti().textEquals(mTallennettu)) return true;
+        if (mTallennettu.vastaa(teksti().store())) return true;
         int vastaus = pf::MsgBox("Tekstiä on muutettu. Tallennetaanko?"_a, pf::mb::YesNoCancel, "TALLENNETAANKO?");
         if (vastaus == pf::mb::Cancel) return false;
         if (vastaus == pf::mb::Yes) {
             mnuTallenna_Click();
-            return teksti().textEquals(mTallennettu);
+            return mTallennettu.vastaa(teksti().store());
         }
         return true;
     });
@@ -254,8 +254,7 @@ void FrmKuveroMuistio::mnuUusi_Click() {
         if (!jatketaanko()) return;
         mPolku.clear();
         mTila = "Tyhjennetty";
-        mTallennettu.clear();
-        mTallennettu.shrink_to_fit();  // the copy of a large document goes too
+        mTallennettu = std::string_view();
         teksti().setText("");
         alaohje();
         otsikkorivi();
@@ -349,16 +348,15 @@ void FrmKuveroMuistio::cmdKeskitaIkkuna_Click() {
 
 void FrmKuveroMuistio::levylta(const std::string& path) {
     trap(2024032036, "levylta", [&] {
-        std::string data = editor::lueTeksti(path);
         // The document replaces the box's text whole (the history of the previous one goes with
-        // it), and the caret ends after the last character.
+        // it), read straight into the box, and the caret ends after the last character.
         auto& box = teksti();
-        box.setText(data);
+        editor::lueTekstiLaatikkoon(path, box.store());
         box.setSelStart(box.textLength());
         mPolku = path;
         mTila = "Luettu tiedosto " + path;
         // The box holds every byte read.
-        mTallennettu = std::move(data);
+        mTallennettu.asetaNykyinen(box.store());
         alaohje();
         otsikkorivi();
     });
@@ -409,13 +407,8 @@ void FrmKuveroMuistio::kirjoita(const std::string& polku) {
     teksti().withText(loppu, [&](std::string_view tiedosto) { pf::files::WriteAll(polku, tiedosto); });
 }
 
-// Called once the text is safely on disk. The previous copy goes before the new one is made,
-// so that a large document is never held three times.
-void FrmKuveroMuistio::merkitseTallennetuksi() {
-    mTallennettu.clear();
-    mTallennettu.shrink_to_fit();
-    teksti().withText([&](std::string_view t) { mTallennettu.assign(t); });
-}
+// Called once the text is safely on disk.
+void FrmKuveroMuistio::merkitseTallennetuksi() { mTallennettu.asetaNykyinen(teksti().store()); }
 
 // ---- Find, replace, status line, keys and font ----
 
@@ -425,10 +418,12 @@ void FrmKuveroMuistio::etsi(int suunta) {
     const bool tarkka = ctl("chkSamaKirjasinkoko").value() == 1;
     const std::int64_t alku = box.selStart(), pituus = box.selLength();
     std::int64_t pos = 0;
-    // Searched where it lies: a large document is not copied.
-    box.withText([&](std::string_view teksti_) {
-        pos = suunta == 0 ? editor::etsiSeuraava(teksti_, haettava, alku, pituus, tarkka)
-                          : editor::etsiEdellinen(teksti_, haettava, alku, tarkka);
+    // Searched where it lies, in the pieces that hold it: a large document is neither copied
+    // nor moved, and a search costs the way to the next occurrence.
+    box.store().withPieces([&](std::string_view a, std::string_view b) {
+        const editor::Palat t{a, b};
+        pos = suunta == 0 ? editor::etsiSeuraava(t, haettava, alku, pituus, tarkka)
+                          : editor::etsiEdellinen(t, haettava, alku, tarkka);
     });
     if (pos <= 0) return;
     box.setSelection(pos - 1, static_cast<std::int64_t>(haettava.size()));
@@ -474,7 +469,7 @@ void FrmKuveroMuistio::alaohje() {
         }
         const std::string teksti_ = box.text();
         ctl("lblTiedot").setCaption(
-            editor::tilarivi(teksti_, box.selStart(), mPolku, teksti_ != mTallennettu, mTila));
+            editor::tilarivi(teksti_, box.selStart(), mPolku, !mTallennettu.vastaa(box.store()), mTila));
     });
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/document.hpp"
 #include "platform/forms.hpp"
 #include "platform/services.hpp"
 
@@ -19,7 +20,7 @@ public:
     // Per-window state.
     std::string mPolku;        // the document's path; empty for an unnamed document
     std::string mTila;         // the last file action, shown at the end of the status line
-    std::string mTallennettu;  // the text as last loaded, saved, cleared or copied in
+    editor::Tallennettu mTallennettu;  // the text as last loaded, saved, cleared or copied in
     std::int16_t mEtsintaSuunta = 0;
     std::int16_t mKeskitysVuoro = 0;
     std::string mVersioteksti;

@@ -82,6 +82,8 @@ public:
     // Collects the lines in memory instead; takeBytes() hands them over and ends that.
     void openInMemory();
     std::string takeBytes();
+    // Room for this many bytes more, so that a large file is not copied as it grows.
+    void reserve(std::size_t bytes) { buffer_.reserve(buffer_.size() + bytes); }
     bool isOpen() const { return fd_ >= 0 || memory_; }
     void writeLine(std::string_view bytes);
     void write(std::string_view bytes);

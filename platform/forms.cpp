@@ -13,7 +13,22 @@ void MemoryTextStore::setText(std::string_view text) {
     text_.assign(text);
     start_ = 0;
     length_ = 0;
+    revision_ = newTextRevision();
     owner_.raiseChange();
+}
+
+bool MemoryTextStore::setTextFrom(std::size_t size, const std::function<bool(char*)>& fill) {
+    std::string fresh(size, '\0');
+    if (!fill(fresh.data())) return false;
+    if (fresh == text_) return true;
+    text_.swap(fresh);
+    fresh.clear();
+    fresh.shrink_to_fit();
+    start_ = 0;
+    length_ = 0;
+    revision_ = newTextRevision();
+    owner_.raiseChange();
+    return true;
 }
 
 void MemoryTextStore::withText(std::string_view ending, const std::function<void(std::string_view)>& use) {
@@ -42,6 +57,7 @@ void MemoryTextStore::replaceSelection(std::string_view text) {
     text_.replace(static_cast<std::size_t>(start_), static_cast<std::size_t>(length_), text);
     start_ += static_cast<std::int64_t>(text.size());
     length_ = 0;
+    revision_ = newTextRevision();
     owner_.raiseChange();
 }
 

@@ -38,6 +38,12 @@ inline constexpr int Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, En
                      V = 86, X = 88, F3 = 114;
 }
 
+// A number for a new state of a text, never given twice in a process (see TextStore::revision).
+inline std::uint64_t newTextRevision() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 // The place where a text box's text lives. Positions and lengths count the model's
 // characters (Windows-1252 bytes; a CR LF line break is two).
 class TextStore {
@@ -60,6 +66,25 @@ public:
         t.append(ending);
         use(t);
     }
+    // Hands `use` the text as the one or two pieces of memory that hold it, in order, where
+    // they lie: a search or a hash over a large document moves and copies nothing.
+    virtual void withPieces(const std::function<void(std::string_view, std::string_view)>& use) const {
+        const std::string t = text();
+        use(t, {});
+    }
+    // The state of the text: the same number again means the same text (an undo brings back
+    // the number of the state it returns to); every change gives a new one. 0 where the store
+    // keeps none.
+    virtual std::uint64_t revision() const { return 0; }
+    // Replaces the whole text, as setText does, with `size` bytes that `fill` writes straight
+    // into the store's own memory (a document read from its file into place, not through a
+    // copy). When fill returns false the text stays as it was, and so does this store.
+    virtual bool setTextFrom(std::size_t size, const std::function<bool(char*)>& fill) {
+        std::string t(size, '\0');
+        if (!fill(t.data())) return false;
+        setText(t);
+        return true;
+    }
 };
 
 // A plain in-memory text store; raises the control's Change event on every change.
@@ -76,11 +101,17 @@ public:
     void replaceSelection(std::string_view text) override;
     bool equals(std::string_view other) const override { return text_ == other; }
     void withText(std::string_view ending, const std::function<void(std::string_view)>& use) override;
+    void withPieces(const std::function<void(std::string_view, std::string_view)>& use) const override {
+        use(text_, {});
+    }
+    std::uint64_t revision() const override { return revision_; }
+    bool setTextFrom(std::size_t size, const std::function<bool(char*)>& fill) override;
 
 private:
     Control& owner_;
     std::string text_;
     std::int64_t start_ = 0, length_ = 0;
+    std::uint64_t revision_ = newTextRevision();
 };
 
 struct ControlDesign {

@@ -45,6 +45,18 @@ std::string InputBox(const std::string& prompt, const std::string& title, const 
 
 void SetPointer(Pointer p) { Runtime::get().backend().setPointer(p); }
 
+namespace {
+std::function<void()>& doEvents() {
+    static std::function<void()> f;
+    return f;
+}
+}  // namespace
+
+void DoEvents() {
+    if (doEvents()) doEvents()();
+}
+void SetDoEvents(std::function<void()> repaint) { doEvents() = std::move(repaint); }
+
 void ClipboardClear() { Runtime::get().backend().clipboardClear(); }
 void ClipboardSetText(const std::string& text) { Runtime::get().backend().clipboardSetText(text); }
 std::string ClipboardGetText() { return Runtime::get().backend().clipboardText(); }

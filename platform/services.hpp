@@ -16,6 +16,11 @@ int MsgBox(const std::string& prompt, int buttons = mb::OKOnly, const std::strin
 std::string InputBox(const std::string& prompt, const std::string& title = {}, const std::string& defaultText = {});
 
 void SetPointer(Pointer p);
+// Lets the windows repaint (a caption set, the pointer shown) while a long task holds the
+// user-interface thread; the user's keys and clicks wait until it ends. The host's window
+// system installs what does it; without one it does nothing.
+void DoEvents();
+void SetDoEvents(std::function<void()> repaint);
 
 void ClipboardClear();
 void ClipboardSetText(const std::string& text);

@@ -468,6 +468,55 @@ TEST_F(Cli, CalcTellsItsZeroFromAFailure) {
     EXPECT_EQ(r.status, cli::kInvalid);
 }
 
+// The reader keeps one buffer of a megabyte and a line's end moves to its front: lines that
+// cross a block's edge, the longest line allowed across it, CR LF, a NUL byte inside a line and
+// a last line without its end all come out one answer each, in step with the input.
+TEST_F(Cli, BatchLinesCrossTheReadBlocks) {
+    const std::string hyva = "FI2112345600000785", huono = "FI2112345600000786";
+    std::string input, want;
+    auto lisaa = [&](const std::string& rivi, const char* loppu, const char* vastaus) {
+        input += rivi + loppu;
+        want += vastaus;
+    };
+    for (int i = 0; input.size() < (1u << 20) - 1000; ++i)
+        lisaa(i % 3 ? hyva : huono, i % 2 ? "\r\n" : "\n", i % 3 ? "true\n" : "false\n");
+    // The longest line starts before the first block's end and closes in the second.
+    lisaa(std::string(cli::kPisinRivi, '7'), "\r\n", "false\n");
+    lisaa(hyva.substr(0, 4) + std::string(1, '\0') + hyva.substr(4), "\n", "false\n");
+    for (int i = 0; input.size() < (5u << 19); ++i) lisaa(i % 2 ? hyva : huono, "\n", i % 2 ? "true\n" : "false\n");
+    lisaa(hyva, "", "true\n");
+    const Result r = run({"iban", "check", "-"}, input);
+    EXPECT_TRUE(r.out == want) << r.out.size() << " bytes, " << want.size() << " wanted";
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, cli::kInvalid);
+}
+
+// An input that cannot be read (here a folder in place of a file) fails the batch with the
+// reason, never ends it as if the input were empty.
+TEST_F(Cli, AnInputThatCannotBeReadFailsTheBatch) {
+    const int in = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(in, 0);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = cli::run({"iban", "check", "-"}, in, out, err);
+    ::close(in);
+    EXPECT_EQ(status, cli::kUsage);
+    EXPECT_EQ(slurp(out), "");
+    EXPECT_EQ(slurp(err), std::string("kuvero: cannot read the input: ") + std::strerror(EISDIR) + "\n");
+    std::fclose(out);
+    std::fclose(err);
+    platform::Runtime::get().setBackend(&ui);
+}
+
+// A result of thousands of characters goes out whole, its Windows-1252 letters in UTF-8.
+TEST_F(Cli, LongResultsAreWrittenWhole) {
+    std::string kirjaimet;
+    for (int i = 0; i < 6000; ++i) kirjaimet += "\u00C4";
+    const Result r = run({"ref", "group", "-"}, kirjaimet + "123456789012345\n12\n");
+    EXPECT_TRUE(r.out == kirjaimet + " 12345 67890 12345\n   12\n") << r.out.substr(0, 80);
+    EXPECT_EQ(r.status, cli::kOk);
+}
+
 // References are taken as people copy them: in the groups that ref group prints.
 TEST_F(Cli, GroupedReferencesAreChecked) {
     for (const char* base : {"123", "123456", "1234567890123456789"}) {

@@ -587,6 +587,54 @@ TEST_F(Editor, FindNextAndPreviousWrapAround) {
     EXPECT_EQ(editor::etsiEdellinen("xabcx", "abc", 3, true), 2);
 }
 
+// The text box's text may lie in two pieces (the sides of its gap): split at every point, a
+// search finds what it finds in one piece, an occurrence across the joint included.
+TEST_F(Editor, SearchFindsTheSameInTwoPiecesAsInOne) {
+    const std::string text = "abc ÄBC äbc\r\nab abcab"_a;
+    for (const char* sought : {"abc", "äbc", "b", "cab", "abc äbc"}) {
+        const std::string s = text::ansi(sought);
+        for (bool exact : {true, false})
+            for (std::size_t k = 0; k <= text.size(); ++k) {
+                const editor::Palat two{std::string_view(text).substr(0, k), std::string_view(text).substr(k)};
+                for (std::int64_t caret = 0; caret <= static_cast<std::int64_t>(text.size()); ++caret) {
+                    SCOPED_TRACE(std::string(sought) + " split " + std::to_string(k) + " caret " + std::to_string(caret) +
+                                 (exact ? " exact" : ""));
+                    ASSERT_EQ(editor::etsiSeuraava(two, s, caret, 0, exact), editor::etsiSeuraava(text, s, caret, 0, exact));
+                    ASSERT_EQ(editor::etsiEdellinen(two, s, caret, exact), editor::etsiEdellinen(text, s, caret, exact));
+                }
+            }
+    }
+    // The one-piece search is the platform's InStr and InStrRev.
+    EXPECT_EQ(editor::etsiSeuraava("abc ÄBC"_a, "äbc"_a, 1, 0, false), 5);
+    EXPECT_EQ(editor::etsiEdellinen("äbc ÄBC abc"_a, "ÄBC"_a, 7, false), 5);
+    EXPECT_EQ(editor::etsiEdellinen("äbc ÄBC abc"_a, "ÄBC"_a, 7, true), 5);
+    EXPECT_EQ(editor::etsiEdellinen("äbc ÄBC abc"_a, "ÄBC"_a, 4, true), 5) << "wraps to the last";
+}
+
+// "Has the text changed?" is answered without a copy of the saved text: a text edited back to
+// the saved bytes is unchanged, and so is one whose edit is taken back.
+TEST_F(Editor, ATextEditedBackToItsSavedStateIsUnchanged) {
+    const std::string path = doc("takaisin.txt", "eka\r\ntoka");
+    auto& w = start(path);
+    auto& box = w.teksti();
+    box.setSelection(0, 3);
+    box.setSelText("uusi");
+    EXPECT_NE(status(w).find("tallettamattomia"), std::string::npos);
+    EXPECT_FALSE(w.mTallennettu == box.text());
+    box.setSelection(0, 4);
+    box.setSelText("eka");
+    EXPECT_EQ(status(w).find("tallettamattomia"), std::string::npos);
+    const std::size_t shown = ui.shown.size();
+    EXPECT_TRUE(w.jatketaanko());
+    EXPECT_EQ(ui.shown.size(), shown) << "nothing to ask";
+    // The same length, other bytes: changed.
+    box.setSelection(0, 3);
+    box.setSelText("EKA");
+    ui.answerMsgBox(mb::No);
+    EXPECT_TRUE(w.jatketaanko());
+    EXPECT_EQ(ui.shown.size(), shown + 1);
+}
+
 TEST_F(Editor, SearchWorksFarBeyondSixteenBitPositions) {
     auto& w = start();
     std::string text(100000, '.');

@@ -89,6 +89,62 @@ TEST_F(ErrorLogViewer, LargeLogsListTheNewest501AndTwentyOneAsText) {
     EXPECT_EQ(uusin.find(summary(39979)), std::string::npos);
 }
 
+// The reading looks for entry marks in large pieces of the log: a mark or a line end that runs
+// across a piece's seam, a mark twice on a line and a line longer than a piece are each read as
+// the line reader reads them, and the newest summaries are those of the newest entries.
+TEST_F(ErrorLogViewer, EntriesAcrossThePiecesOfALargeLog) {
+    const std::string merkki = "Kuvero Muistio - virheraportti";
+    const std::int64_t sauma = 1 << 20;  // where the first piece ends
+    const fs::path loki = root / "app" / "virhelog.txt";
+    struct Tapaus {
+        const char* mika;
+        std::int64_t siirto;  // where the seam falls, from the start of entry 2's first line
+    } tapaukset[] = {{"between the CR and LF before the mark's line", -1},
+                     {"at the mark's line", 0},
+                     {"after the mark's first character", 15},
+                     {"before the mark's last character", 29},
+                     {"between the CR and LF of the mark's line", 31}};
+    for (const Tapaus& t : tapaukset) {
+        SCOPED_TRACE(t.mika);
+        // Entry 1 ends in a line long enough that the seam falls where the case wants it.
+        const std::string eka = entry(1);
+        const std::int64_t taytetta = sauma - t.siirto - static_cast<std::int64_t>(eka.size()) - 2;
+        std::string s = eka + std::string(static_cast<std::size_t>(taytetta), 'x') + "\r\n";
+        for (int i = 2; i <= 4; ++i) s += entry(i);
+        ASSERT_EQ(s.substr(static_cast<std::size_t>(sauma - t.siirto), merkki.size()), merkki);
+        writeFile(loki, s);
+        const VirhelokinLuku l = lueVirhelokinUusimmat(loki.string(), 2, kUusin);
+        EXPECT_EQ(l.entries, 4);
+        EXPECT_EQ(l.firstSummary, 3);
+        EXPECT_EQ(l.summaries, (std::vector<std::string>{summary(3), summary(4)}));
+        ASSERT_FALSE(l.lines.empty());
+        EXPECT_EQ(l.lines.front(), merkki);
+        EXPECT_EQ(l.lines.back(), std::string(70, '-'));
+        const VirhelokinLuku toinen = lueVirheloki(loki.string(), 2, 2);
+        EXPECT_EQ(toinen.summaries, (std::vector<std::string>{summary(2), summary(3), summary(4)}));
+        ASSERT_GE(toinen.lines.size(), 2u);
+        EXPECT_EQ(toinen.lines[0], merkki);
+        EXPECT_EQ(toinen.lines[1], "");
+    }
+    // A line of three pieces that holds the mark twice begins one entry.
+    std::string s = entry(1) + std::string(3 << 20, 'y') + " - virheraportti - virheraportti" +
+                    std::string(1 << 20, 'z') + " - virheraportti\r\n" + entry(3);
+    writeFile(loki, s);
+    std::vector<std::pair<std::int64_t, std::int64_t>> edistys;
+    const VirhelokinLuku l =
+        lueVirhelokinUusimmat(loki.string(), 5, 2, [&](std::int64_t a, std::int64_t b) { edistys.emplace_back(a, b); });
+    EXPECT_EQ(l.entries, 3);
+    EXPECT_EQ(l.firstSummary, 1);
+    ASSERT_EQ(l.summaries.size(), 3u);
+    EXPECT_EQ(l.summaries[2], summary(3));
+    ASSERT_EQ(l.lines.size(), 1u);
+    EXPECT_EQ(l.lines[0].size(), (4u << 20) + 48);
+    // Progress comes piece by piece up to the whole log.
+    ASSERT_GE(edistys.size(), 2u);
+    for (std::size_t k = 1; k < edistys.size(); ++k) EXPECT_GT(edistys[k].first, edistys[k - 1].first);
+    EXPECT_EQ(edistys.back(), std::make_pair(static_cast<std::int64_t>(s.size()), static_cast<std::int64_t>(s.size())));
+}
+
 TEST_F(ErrorLogViewer, OddLogs) {
     // No log at all.
     ui.answerMsgBox(platform::mb::OK);

@@ -211,6 +211,48 @@ TEST_F(QtEditor, OpeningAndSavingAgainKeepsTheFilesBytes) {
     }
 }
 
+// Korvaa edits where the selection is and leaves the box's gap there: an occurrence that runs
+// across the gap is found in both directions, and taking the edit back, or editing the text
+// back to its saved bytes, leaves it unchanged.
+TEST_F(QtEditor, KorvaaMovesTheGapAndTheSearchFindsAcrossIt) {
+    const fs::path path = root / "rako.txt";
+    writeFile(path, "aXcabc");
+    Main(path.string());
+    auto& w = frmKuveroMuistio();
+    platform::TextView* edit = box(w);
+    ASSERT_NE(edit, nullptr);
+    w.ctl("chkSamaKirjasinkoko").setValue(1);
+    w.ctl("txtEtsi").setText("X");
+    w.teksti().setSelection(0, 0);
+    w.cmdEtsi_Click(0);
+    ASSERT_EQ(w.teksti().selStart(), 1);
+    w.ctl("txtKorvaa").setText("b");
+    w.ctl("txtEtsi").setText("abc");
+    w.cmdKorvaa_Click();
+    EXPECT_EQ(w.teksti().text(), "abcabc");
+    ASSERT_EQ(edit->document().front(), "ab") << "the gap lies inside the first occurrence";
+    EXPECT_EQ(w.teksti().selStart(), 3) << "the next occurrence after the replacement";
+    EXPECT_TRUE(label(w, "lblTiedot").contains("tallettamattomia"));
+    w.cmdEtsi_Click(1);
+    EXPECT_EQ(w.teksti().selStart(), 0) << "backwards, across the gap";
+    EXPECT_EQ(w.teksti().selLength(), 3);
+    w.teksti().setSelection(2, 0);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(w.teksti().selStart(), 3);
+    w.teksti().setSelection(4, 0);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(w.teksti().selStart(), 0) << "wraps to the occurrence across the gap";
+    press(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.teksti().text(), "aXcabc");
+    EXPECT_FALSE(label(w, "lblTiedot").contains("tallettamattomia")) << "every edit undone";
+    press(edit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(label(w, "lblTiedot").contains("tallettamattomia"));
+    w.teksti().setSelection(1, 1);
+    w.teksti().setSelText("X");
+    EXPECT_EQ(w.teksti().text(), "aXcabc");
+    EXPECT_FALSE(label(w, "lblTiedot").contains("tallettamattomia")) << "edited back to the saved bytes";
+}
+
 // Each of the program's own edits is one step that one undo takes back, and the typing before
 // it stays undoable beneath it.
 TEST_F(QtEditor, UndoTakesBackTheProgramsOwnEdits) {

@@ -84,6 +84,32 @@ TEST(ByteDocument, LineIndexAndHistoryFollowEveryEdit) {
     }
 }
 
+// The state a text is in: an undo brings back the number of the state it returns to, so that a
+// text whose edits are all undone is known unchanged; every other change gives a new number.
+// The two pieces around the gap hold the text in order.
+TEST(ByteDocument, AnUndoReturnsToTheRevisionOfItsState) {
+    ByteDocument d;
+    d.assign("kissa ja koira");
+    const auto saved = d.revision();
+    ASSERT_TRUE(d.replace(6, 8, "tai", Steps::None, {6, 8}));
+    EXPECT_EQ(std::string(d.front()) + std::string(d.back()), "kissa tai koira");
+    EXPECT_EQ(d.front(), "kissa tai") << "the gap follows the edit";
+    const auto edited = d.revision();
+    EXPECT_NE(edited, saved);
+    d.undo();
+    EXPECT_EQ(d.revision(), saved);
+    d.redo();
+    EXPECT_EQ(d.revision(), edited);
+    d.undo();
+    ASSERT_TRUE(d.replace(0, 0, "x", Steps::Typing, {0, 0}));
+    EXPECT_NE(d.revision(), saved);
+    EXPECT_NE(d.revision(), edited);
+    const auto before = d.revision();
+    d.assign("kissa ja koira");
+    EXPECT_NE(d.revision(), saved) << "a text set whole is a new state";
+    EXPECT_NE(d.revision(), before);
+}
+
 TEST(ByteDocument, RunsOfTypingAndDeletingAreOneStepEach) {
     ByteDocument d;
     d.assign("alku");

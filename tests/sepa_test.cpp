@@ -1,9 +1,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <set>
 
 #include "fixture.hpp"
@@ -206,6 +208,57 @@ TEST_F(Sepa, AReservationHandsOutItsNumbersThenDrawingGoesOn) {
     EXPECT_THROW(SepaTunnusvaraus(1, 2), VbError);
     g().gYrityksenHakemisto = (root / "yritys").string() + "\\";
     EXPECT_EQ(SEPA_Tilisiirto_VapaaMsgId(), "1--20240827084404-10000002");
+    // A reservation reads the business ID once; the next one reads it anew.
+    const auto ytunnus = [&](const char* y) { writeFile(root / "yritys" / "perus.oma", std::string("txtLYtunnus = ") + y + "\r\n"); };
+    ytunnus("1234567-8");
+    {
+        SepaTunnusvaraus varaus(0, 2);
+        EXPECT_EQ(SEPA_Tilisiirto_VapaaPmtInfId(), "1-12345678-20240827-11000007");
+        EXPECT_EQ(SEPA_Tilisiirto_VapaaPmtInfId(), "1-12345678-20240827-11000008");
+    }
+    ytunnus("7654321-0");
+    {
+        SepaTunnusvaraus varaus(0, 1);
+        EXPECT_EQ(SEPA_Tilisiirto_VapaaPmtInfId(), "1-76543210-20240827-11000009");
+    }
+    EXPECT_EQ(SEPA_Tilisiirto_VapaaMsgId(), "1-76543210-20240827084404-10000003");
+}
+
+// The routine of the family's 16-bit count refuses a count it cannot hold, and the file's own
+// opening takes any count the header's 15 digits hold; a refused count writes nothing.
+TEST_F(Sepa, TransactionCountsOfTheHeader) {
+    struct Tapaus {
+        bool kuusitoista;  // SEPA_Tilisiirto_Aloita; otherwise sepa_TiedostonAlku
+        std::int64_t n;
+        const char* nbOfTxs;  // nullptr: Overflow
+    } tapaukset[] = {
+        {true, 32767, "32767"},          {true, -32768, "-32768"},   {true, 32768, nullptr},
+        {true, 40000, nullptr},          {true, 65537, nullptr},     {true, -32769, nullptr},
+        {false, 40000, "40000"},         {false, 0, "0"},            {false, 999999999999999, "999999999999999"},
+        {false, 1000000000000000, nullptr}, {false, -1, nullptr},
+    };
+    for (const Tapaus& t : tapaukset) {
+        SCOPED_TRACE(std::to_string(t.n) + (t.kuusitoista ? " (16-bit)" : " (file)"));
+        platform::files::OutputFile f;
+        f.openInMemory();
+        const auto kirjoita = [&] {
+            if (t.kuusitoista) SEPA_Tilisiirto_Aloita(f, t.n, "Nimi", "0123456789", "true");
+            else sepa_TiedostonAlku(f, t.n, "Nimi", "0123456789", "true");
+        };
+        if (!t.nbOfTxs) {
+            try {
+                kirjoita();
+                ADD_FAILURE() << "no overflow";
+            } catch (const VbError& e) {
+                EXPECT_EQ(e.number(), err::Overflow);
+            }
+            EXPECT_EQ(f.takeBytes(), "");
+            continue;
+        }
+        kirjoita();
+        const std::string alku = f.takeBytes();
+        EXPECT_NE(alku.find(std::string("\r\n<NbOfTxs>") + t.nbOfTxs + "</NbOfTxs>\r\n"), std::string::npos) << alku;
+    }
 }
 
 TEST_F(Sepa, ValuesWrittenUnchangedAreEscapedOnlyWhenTheyMustBe) {
@@ -255,6 +308,21 @@ TEST_F(Sepa, ValueFormats) {
     } amounts[] = {{12.5, "12.50"}, {1234567.891, "1234567.89"}, {-3, "-3.00"}, {0, "0.00"},
                    {2.675, "2.68"}, {0.005, "0.01"},            {-0.004, "0.00"}, {1e9, "1000000000.00"}};
     for (auto& a : amounts) EXPECT_EQ(SEPA_Tilisiirto_Raha(a.in), a.out) << a.in;
+    // Whole cents, a hair off them either way and half-way between, up to the largest amounts:
+    // each as the pattern "0.00" rounds it.
+    for (const char erotin : {',', '.'}) {
+        vb::locale().decimal = erotin;
+        for (const double euroa : {0.0, 0.01, 0.29, 1.005, 2.675, 19.99, 1234.565, 999999999.99, 99999999999.99,
+                                   999999999999.99, 1e12, 4.35e12})
+            for (const double x : {euroa, std::nextafter(euroa, 0.0), std::nextafter(euroa, 1e300), euroa + 1e-7,
+                                   euroa - 1e-7, euroa + 0.004999, euroa + 0.005}) {
+                std::string odotus = vb::Format(x, "0.00");
+                for (char& c : odotus)
+                    if (c == ',') c = '.';
+                EXPECT_EQ(SEPA_Tilisiirto_Raha(x), odotus) << std::setprecision(17) << x;
+            }
+    }
+    vb::locale().decimal = ',';
     EXPECT_EQ(SEPA_Tilisiirto_Pvm("30.8.2024"), "2024-08-30");
     EXPECT_EQ(SEPA_Tilisiirto_Pvm(""), "");
     EXPECT_EQ(SEPA_Tilisiirto_Pvm("huomenna"), "huomenna");

@@ -1,6 +1,9 @@
 #include "library/bank/accounts.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "services/errors.hpp"
 #include "text/ansi.hpp"
@@ -51,39 +54,56 @@ Konetili konetiliLyhyesta(std::string_view t) {
     return k;
 }
 
-// The check digit of a machine-form account (digits 1 to 13; a non-digit counts as 0).
-int tarkiste(std::string_view t) {
-    auto d = [&](std::size_t n) { return n <= t.size() ? digitValue(t[n - 1]) : 0; };
+// The check digit of a machine form of 14 digits (digits 1 to 13). The doubled digits' sums
+// come from a table: random digits would mispredict a "more than 9" test.
+int tarkiste(const char* m) {
     int s = 0;
-    if (t.substr(0, 6) == "888888") {
-        s = 7 * d(7) + d(8) + 3 * d(9) + 7 * d(10) + d(11) + 3 * d(12) + 7 * d(13);
+    if (std::memcmp(m, "888888", 6) == 0) {
+        s = 7 * (m[6] - '0') + (m[7] - '0') + 3 * (m[8] - '0') + 7 * (m[9] - '0') + (m[10] - '0') +
+            3 * (m[11] - '0') + 7 * (m[12] - '0');
     } else {
-        for (std::size_t n = 1; n <= 13; ++n) {
-            int p = d(n) * (n % 2 == 1 ? 2 : 1);
-            s += p > 9 ? p - 9 : p;
-        }
+        static constexpr int tuplattu[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+        for (int i = 0; i < 12; i += 2) s += tuplattu[m[i] - '0'] + (m[i + 1] - '0');
+        s += tuplattu[m[12] - '0'];
     }
     return (10 - s % 10) % 10;
 }
 
+// A text of 9 to 15 characters, digits and at most one hyphen: 14 digits are the machine form
+// itself, a hyphen must stand seventh (konetiliLyhyesta's rule), and the plain form's machine
+// form is built straight into a buffer of 14 digits. Checked once, the digits need no test in
+// the sum.
 bool tarkistaTili(std::string_view t) {
-    if (t.size() > 15 || t.size() < 9) return false;
+    const std::size_t n = t.size();
+    if (n > 15 || n < 9) return false;
     int viivat = 0;
-    for (char c : t) {
-        if (c == '-') ++viivat;
-        else if (!isDigit(c)) return false;
+    std::size_t viiva = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = t[i];
+        if (c == '-') {
+            ++viivat;
+            viiva = i;
+        } else if (!isDigit(c)) {
+            return false;
+        }
     }
     if (viivat > 1) return false;
-    Konetili k;
-    std::string_view m = t;
-    if (viivat == 1) {
-        k = konetiliLyhyesta(t);
-        m = k.view();
-    } else if (t.size() != 14) {
-        return false;
+    char m[14];
+    if (viivat == 0) {
+        if (n != 14) return false;
+        std::memcpy(m, t.data(), 14);
+    } else {
+        if (viiva != 6) return false;
+        const bool ryhma45 = t[0] == '4' || t[0] == '5';
+        const std::size_t skip = ryhma45 ? 8 : 7, hanta = n - skip;
+        std::memcpy(m, t.data(), 6);
+        std::size_t k = 6;
+        if (ryhma45) m[k++] = t[7];
+        const std::size_t nollat = 14 - k - hanta;
+        std::memset(m + k, '0', nollat);
+        std::memcpy(m + k + nollat, t.data() + skip, hanta);
     }
-    if (m.empty()) return false;
-    return '0' + tarkiste(m) == m.back();
+    return '0' + tarkiste(m) == m[13];
 }
 
 // Letters as numbers: A is 10 ... Z is 35.
@@ -91,20 +111,23 @@ inline bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // The mod-97 test of an IBAN of any country: spaces ignored, the first four characters moved
 // to the end, letters counted as two digits, the remainder taken as the characters stream
-// past; nothing is copied.
+// past; nothing is copied. The digits gather in 64 bits and are reduced only when more might
+// not fit. Only ASCII letters have a capital that is a letter A..Z, so a byte from 0x80 on is
+// no IBAN character whatever its capital.
 bool ibanKelpaa(std::string_view teksti) {
     std::array<char, 4> alku{};
     std::size_t nAlku = 0, n = 0;
-    int r = 0;
+    std::uint64_t r = 0;
     auto feed = [&](char c) {
-        c = static_cast<char>(text::upperAnsi(static_cast<unsigned char>(c)));
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (isDigit(c)) {
-            r = (r * 10 + (c - '0')) % 97;
+            r = r * 10 + static_cast<unsigned>(c - '0');
         } else if (isLetter(c)) {
-            r = (r * 100 + (c - 'A' + 10)) % 97;
+            r = r * 100 + static_cast<unsigned>(c - 'A' + 10);
         } else {
             return false;
         }
+        if (r >= 1'000'000'000'000'000ULL) r %= 97;
         ++n;
         return true;
     };
@@ -118,18 +141,20 @@ bool ibanKelpaa(std::string_view teksti) {
     }
     for (std::size_t i = 0; i < nAlku; ++i)
         if (!feed(alku[i])) return false;
-    return n > 0 && r == 1;
+    return n > 0 && r % 97 == 1;
 }
 
 }  // namespace
 
 int jakojaannos97(std::string_view numerot) {
-    int r = 0;
+    // The digits gather in 64 bits and are reduced only when another might not fit.
+    std::uint64_t r = 0;
     for (char c : numerot) {
         if (!isDigit(c)) return -1;
-        r = (r * 10 + (c - '0')) % 97;
+        r = r * 10 + static_cast<unsigned>(c - '0');
+        if (r >= 100'000'000'000'000'000ULL) r %= 97;
     }
-    return r;
+    return static_cast<int>(r % 97);
 }
 
 std::string fe_konetili(std::string_view t) {
@@ -214,7 +239,11 @@ std::string fe_suomitili(std::string_view iban) {
 std::string fe_IBAN(std::string_view teksti, std::int16_t tila) {
     return trappedNormalPointer(6021, "SEPA", "fe_IBAN", std::string(), [&]() -> std::string {
         if (tila == 2) return ibanKelpaa(teksti) ? std::string(teksti) : std::string();
-        const std::string w = withoutSpaces(vb::UCase(vb::Trim(teksti)));
+        // Spaces out and capitals in one pass (trimming first would change nothing).
+        std::string w;
+        w.reserve(teksti.size());
+        for (char c : teksti)
+            if (c != ' ') w += static_cast<char>(text::upperAnsi(static_cast<unsigned char>(c)));
         if (!fe_TarkistaTili(w)) return {};
         const std::string m = fe_konetili(w);
         // A checked account has a machine form of digits only; anything else makes no IBAN.

@@ -1,6 +1,8 @@
 #include "library/bank/bic.hpp"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <chrono>
 
 #include "library/bank/accounts.hpp"
@@ -76,6 +78,27 @@ const Pankki& pankki(std::string_view tili) {
     }
 }
 
+// A bank's answers in the system's code page, converted once: a register of accounts asks
+// for the same few thousands of times.
+const std::string& ansina(const Pankki& p, std::int16_t tila) {
+    static constexpr const Pankki* kPankit[] = {&kNordea, &kHandelsbanken, &kSeb,        &kDanske34,   &kSPankki,
+                                                &kDnbNor, &kSwedbank,      &kAktia,      &kSaastopankki, &kPopPankki,
+                                                &kOp,     &kAlandsbanken,  &kDanske8,    &kTuntematon};
+    struct Muodot {
+        std::string nimi, lyhenne, bic;
+    };
+    static const auto muodot = [] {
+        std::array<Muodot, std::size(kPankit)> m;
+        for (std::size_t i = 0; i < m.size(); ++i)
+            m[i] = {text::ansi(kPankit[i]->nimi), text::ansi(kPankit[i]->lyhenne), text::ansi(kPankit[i]->bic)};
+        return m;
+    }();
+    std::size_t i = 0;
+    while (i + 1 < std::size(kPankit) && kPankit[i] != &p) ++i;
+    const Muodot& m = muodot[i];
+    return tila == 1 ? m.nimi : tila == 2 ? m.lyhenne : m.bic;
+}
+
 }  // namespace
 
 std::string fe_BIC(std::string_view teksti, std::int16_t tila) {
@@ -83,14 +106,17 @@ std::string fe_BIC(std::string_view teksti, std::int16_t tila) {
         // One pass drops every space and upper-cases; an account in either form fits the
         // string's own buffer.
         Arvo tili(std::in_place);
-        for (char c : teksti)
-            if (c != ' ') tili->push_back(static_cast<char>(text::upperAnsi(static_cast<unsigned char>(c))));
+        tili->reserve(teksti.size());
+        for (char c : teksti) {
+            if (c == ' ') continue;
+            const auto b = static_cast<unsigned char>(c);
+            tili->push_back(static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b < 0x80 ? b : text::upperAnsi(b)));
+        }
         // A Finnish IBAN is the machine form behind "FI" and two check digits; the
         // account's own check digit is what is tested.
         if (tili->starts_with("FI")) tili->erase(0, std::min<std::size_t>(4, tili->size()));
         if (!fe_TarkistaTili(tili)) return std::string();
-        const Pankki& p = pankki(*tili);
-        return text::ansi(tila == 1 ? p.nimi : tila == 2 ? p.lyhenne : p.bic);
+        return ansina(pankki(*tili), tila);
     });
 }
 

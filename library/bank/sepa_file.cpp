@@ -129,6 +129,15 @@ Varaus& pmtVaraus() {
     static Varaus v;
     return v;
 }
+// The business ID's digits while a reservation lives: read at its first identifier, not at each.
+struct Numerot {
+    bool varattu = false;
+    std::optional<std::string> numerot;
+};
+Numerot& varauksenNumerot() {
+    static Numerot n;
+    return n;
+}
 
 Laskuri msgLaskuri() {
     return {hakemisto(g().gYrityksenHakemisto) + "sepamsg.oma", "MsgId",
@@ -139,7 +148,7 @@ Laskuri pmtLaskuri() {
             alkuarvo(g().gQWProjekti, "QP", 11000000, "QL", 21000000)};
 }
 
-std::string ytunnuksenNumerot() {
+std::string luettuYtunnus() {
     const std::string kansio = hakemisto(g().gYrityksenHakemisto);
     std::string y;
     if (g().gQWProjekti == "QP") y = fe_LueIni(kansio + "perus.oma", "", "txtLYtunnus");
@@ -148,6 +157,13 @@ std::string ytunnuksenNumerot() {
     for (char c : y)
         if (c >= '0' && c <= '9') numerot += c;
     return numerot;
+}
+
+std::string ytunnuksenNumerot() {
+    Numerot& v = varauksenNumerot();
+    if (!v.varattu) return luettuYtunnus();
+    if (!v.numerot) v.numerot = luettuYtunnus();
+    return *v.numerot;
 }
 
 std::string etuliite() {
@@ -199,11 +215,13 @@ SepaTunnusvaraus::SepaTunnusvaraus(std::int64_t viesteja, std::int64_t maksuryhm
     const std::int64_t p = maksuryhmia ? nosta(pmtLaskuri(), maksuryhmia) : 0;
     msgVaraus() = {m, m + viesteja};
     pmtVaraus() = {p, p + maksuryhmia};
+    varauksenNumerot() = {true, std::nullopt};
 }
 
 SepaTunnusvaraus::~SepaTunnusvaraus() {
     msgVaraus() = {};
     pmtVaraus() = {};
+    varauksenNumerot() = {};
 }
 
 std::string svmigr_VapaaMessageId() {
@@ -243,6 +261,20 @@ std::string SEPA_Tilisiirto_Pvm(std::string_view pvm) {
 
 std::string SEPA_Tilisiirto_Raha(double summa) {
     if (!std::isfinite(summa)) raise(err::Overflow);
+    // An amount of whole cents, as every payment's is, has one text whatever the rounding: it
+    // is made directly. The pattern's rounding of 15 digits can differ from the nearest cent only
+    // half a cent away from one, far outside the margin taken here.
+    const char erotin = vb::locale().decimal;
+    if (summa >= 0 && summa < 1e12 && (erotin == ',' || erotin == '.')) {
+        const double sentit = std::nearbyint(summa * 100);
+        if (std::fabs(summa * 100 - sentit) < 1e-3) {
+            const auto s = static_cast<std::int64_t>(sentit);
+            char buf[32];
+            const int n = std::snprintf(buf, sizeof buf, "%lld.%02d", static_cast<long long>(s / 100),
+                                        static_cast<int>(s % 100));
+            return std::string(buf, static_cast<std::size_t>(n));
+        }
+    }
     std::string teksti = vb::Format(summa, "0.00");
     for (auto& c : teksti)
         if (c == ',') c = '.';
@@ -296,8 +328,10 @@ std::string sepa_Vapaateksti(std::string_view teksti) {
     return vb::RTrim(text::ansiToOem(sepa_IlmanSkandeja(suojattu)));
 }
 
-void SEPA_Tilisiirto_Aloita(OutputFile& f, std::int16_t tapahtumia, std::string_view maksajanNimi,
-                            std::string_view bkPtyId, std::string_view eraKirjaus) {
+namespace {
+
+void alku(OutputFile& f, std::int64_t tapahtumia, std::string_view maksajanNimi, std::string_view bkPtyId,
+          std::string_view eraKirjaus) {
     trappedNormalPointer(6007, "SEPA", "SEPA_Tilisiirto_Aloita", [&] {
         f.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         f.writeLine("<Document  xmlns = \"urn:iso:std:iso:20022:tech:xsd:pain.001.001.02\" "
@@ -320,6 +354,20 @@ void SEPA_Tilisiirto_Aloita(OutputFile& f, std::int16_t tapahtumia, std::string_
         f.writeLine("</InitgPty>");
         f.writeLine("</GrpHdr>");
     });
+}
+
+}  // namespace
+
+void SEPA_Tilisiirto_Aloita(OutputFile& f, std::int64_t tapahtumia, std::string_view maksajanNimi,
+                            std::string_view bkPtyId, std::string_view eraKirjaus) {
+    if (tapahtumia < -32768 || tapahtumia > 32767) raise(err::Overflow);
+    alku(f, tapahtumia, maksajanNimi, bkPtyId, eraKirjaus);
+}
+
+void sepa_TiedostonAlku(OutputFile& f, std::int64_t tapahtumia, std::string_view maksajanNimi,
+                        std::string_view bkPtyId, std::string_view eraKirjaus) {
+    if (tapahtumia < 0 || tapahtumia > kSepaEnintaanTapahtumia) raise(err::Overflow);
+    alku(f, tapahtumia, maksajanNimi, bkPtyId, eraKirjaus);
 }
 
 void SEPA_Tilisiirto_Lopeta(OutputFile& f) {

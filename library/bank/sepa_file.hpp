@@ -12,8 +12,16 @@ namespace kr {
 
 using platform::files::OutputFile;
 
-void SEPA_Tilisiirto_Aloita(OutputFile& tiedosto, std::int16_t tapahtumia, std::string_view maksajanNimi,
+// The count is the family's 16-bit integer: one outside -32768 ... 32767 raises Overflow to the
+// caller (error 6) before anything is written, as passing it to an Integer would.
+void SEPA_Tilisiirto_Aloita(OutputFile& tiedosto, std::int64_t tapahtumia, std::string_view maksajanNimi,
                             std::string_view bkPtyId, std::string_view eraKirjaus);
+// The same opening lines with any count the schema's NbOfTxs takes (1 to 15 digits): the
+// writers of whole files, whose files are not bound to the 16-bit count. A count outside 0 ...
+// 999 999 999 999 999 raises Overflow to the caller before anything is written.
+void sepa_TiedostonAlku(OutputFile& tiedosto, std::int64_t tapahtumia, std::string_view maksajanNimi,
+                        std::string_view bkPtyId, std::string_view eraKirjaus);
+inline constexpr std::int64_t kSepaEnintaanTapahtumia = 999999999999999;
 void SEPA_Tilisiirto_Lopeta(OutputFile& tiedosto);
 
 // New identifiers from the counter files; empty after a reported failure.
@@ -25,7 +33,8 @@ std::string svmigr_VapaaMessageId();
 // file will need are drawn in one transaction per counter (each still its own row), and while
 // the reservation lives, SEPA_Tilisiirto_VapaaMsgId and SEPA_Tilisiirto_VapaaPmtInfId hand them
 // out in order before drawing one at a time again. Numbers left unused stay used up. A counter
-// that cannot be drawn raises, and nothing is reserved.
+// that cannot be drawn raises, and nothing is reserved. While it lives, the business ID's
+// digits are read once for all the identifiers of the file.
 class SepaTunnusvaraus {
 public:
     SepaTunnusvaraus(std::int64_t viesteja, std::int64_t maksuryhmia);

@@ -73,11 +73,40 @@ bool loppiainenJaHelatorstaiArkena(std::int64_t vuosi) {
     return voimassa(kLoppiainenJaHelatorstaiArkena, std::size(kLoppiainenJaHelatorstaiArkena), vuosi);
 }
 
+// d.m.yyyy with a year of four digits, the form of nearly every date a register holds, read as
+// the date reader reads it (a day that its month lacks is no date) without a round trip
+// through the day number; nothing for any other text, which the reader itself takes.
+std::optional<vb::DateParts> tavallinenPvm(std::string_view t) {
+    int osat[3] = {0, 0, 0};
+    std::size_t i = 0;
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t alku = i, enintaan = k < 2 ? 2 : 4;
+        while (i < t.size() && i - alku < enintaan && t[i] >= '0' && t[i] <= '9') osat[k] = osat[k] * 10 + (t[i++] - '0');
+        if (i == alku || (k == 2 && i - alku != 4)) return std::nullopt;
+        if (k < 2 && (i >= t.size() || t[i++] != '.')) return std::nullopt;
+    }
+    if (i != t.size()) return std::nullopt;
+    const int vuosi = osat[2], kuukausi = osat[1], paiva = osat[0];
+    if (kuukausi < 1 || kuukausi > 12 || paiva < 1) return std::nullopt;
+    static constexpr int kPituus[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool karkaus = (vuosi % 4 == 0 && vuosi % 100 != 0) || vuosi % 400 == 0;
+    if (paiva > kPituus[kuukausi - 1] + (kuukausi == 2 && karkaus)) return std::nullopt;
+    return vb::DateParts{vuosi, kuukausi, paiva};
+}
+
 // The reason why the date is no banking day, "" for a banking day. A text that is not a date
 // is a type mismatch: it has no weekday, so no answer about it would be true.
 const std::string* syy(std::string_view pvm) {
-    const std::optional<std::int64_t> paiva = vb::ReadDate(pvm);
-    if (!paiva) raise(err::TypeMismatch);
+    std::optional<std::int64_t> paiva;
+    vb::DateParts osat;
+    if (const auto tavallinen = tavallinenPvm(pvm)) {
+        osat = *tavallinen;
+        paiva = vb::DateSerial(osat.year, osat.month, osat.day);
+    } else {
+        paiva = vb::ReadDate(pvm);
+        if (!paiva) raise(err::TypeMismatch);
+        osat = vb::SplitDate(*paiva);
+    }
     const Syyt& s = syyt();
 
     // Sunday = 1 ... Saturday = 7; holidays on a weekend are not looked at.
@@ -85,7 +114,6 @@ const std::string* syy(std::string_view pvm) {
     if (viikonpaiva == 1) return &s.sunnuntai;
     if (viikonpaiva == 7) return &s.lauantai;
 
-    const vb::DateParts osat = vb::SplitDate(*paiva);
     const auto on = [&](int kuukausi, int pv) { return osat.month == kuukausi && osat.day == pv; };
     if (on(1, 1)) return &s.uusiVuosi;
     if (on(5, 1)) return &s.vappu;

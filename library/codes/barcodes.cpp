@@ -322,7 +322,11 @@ std::string fe_EANKoodinVirhe(std::string_view koodi) {
         viesti += "' (" + vb::Str(static_cast<std::int64_t>(i + 1)) + "). EAN koodissa voi olla vain numeroita.";
     }
     const char tarkiste = eanTarkistenumero(koodi.substr(0, 12));
-    if (koodi[12] != tarkiste) viesti = "EAN koodin tarkiste väärin, pitää olla "_a + tarkiste;
+    if (koodi[12] != tarkiste) {
+        static const std::string kVaarin = "EAN koodin tarkiste väärin, pitää olla "_a;
+        viesti.reserve(kVaarin.size() + 1);
+        viesti.assign(kVaarin).append(1, tarkiste);
+    }
     return viesti;
 }
 

@@ -1,5 +1,6 @@
 #include "library/codes/identity.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -74,15 +75,13 @@ std::string viesti(std::string_view otsikko, std::string_view arvo, std::string_
 // decimal number (the reading stops at the first character that is not a digit), mod 31.
 char tarkistemerkki(std::string_view h) noexcept {
     std::uint32_t luku = 0;  // nine digits at most
-    auto lue = [&](std::string_view osa) {
-        for (char c : osa) {
-            if (!numero(c)) return false;
-            luku = luku * 10 + static_cast<std::uint32_t>(c - '0');
-        }
-        return true;
-    };
-    const std::string_view alku = h.substr(0, 6);
-    if (lue(alku) && h.size() > 7) lue(h.substr(7, 3));
+    const std::size_t alku = std::min<std::size_t>(h.size(), 6);
+    std::size_t i = 0;
+    for (; i < alku && numero(h[i]); ++i) luku = luku * 10 + static_cast<std::uint32_t>(h[i] - '0');
+    if (i == alku && h.size() > 7) {
+        const std::size_t loppu = std::min<std::size_t>(h.size(), 10);
+        for (i = 7; i < loppu && numero(h[i]); ++i) luku = luku * 10 + static_cast<std::uint32_t>(h[i] - '0');
+    }
     return kTarkistemerkit[luku % 31];
 }
 
@@ -126,9 +125,18 @@ std::string ytunnusViesti(std::string_view y, YVika v) {
 enum class HVika { Ei, Pituus, Pienet, Vuosisata, Tarkiste };
 
 bool suuraakkosin(std::string_view h) noexcept {
+    // An ASCII text, the usual one, is told in one pass without a branch a character.
+    unsigned char kaikki = 0;
+    bool pieni = false;
     for (char c : h) {
         const auto b = static_cast<unsigned char>(c);
-        if (text::upperAnsi(b) != b) return false;
+        kaikki |= b;
+        pieni |= static_cast<unsigned char>(b - 'a') < 26;
+    }
+    if (kaikki < 0x80) return !pieni;
+    for (char c : h) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80 ? b >= 'a' && b <= 'z' : text::upperAnsi(b) != b) return false;
     }
     return true;
 }
@@ -163,9 +171,10 @@ std::string hetuViesti(std::string_view h, HVika v, bool kentanTarkistus) {
 }
 
 std::string_view trimmattu(std::string_view s) noexcept {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+    std::size_t a = 0, b = s.size();
+    while (a < b && s[a] == ' ') ++a;
+    while (b > a && s[b - 1] == ' ') --b;
+    return s.substr(a, b - a);
 }
 
 }  // namespace

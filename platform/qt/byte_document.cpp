@@ -1,7 +1,11 @@
 #include "platform/qt/byte_document.hpp"
 
-#include <algorithm>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <new>
+
+#include "platform/forms.hpp"
 #include "text/error.hpp"
 
 namespace kr::platform {
@@ -12,11 +16,47 @@ std::int64_t spareFor(std::int64_t size) { return std::max<std::int64_t>(std::in
 
 }  // namespace
 
-ByteDocument::ByteDocument() : starts_{0} {}
+void DocumentMemoryRelease::operator()(char* p) const {
+    if (mapped > 0) ::munmap(p, mapped);
+    else delete[] p;
+}
+
+ByteDocument::Buffer ByteDocument::allocate(std::int64_t n) {
+    constexpr std::int64_t kHuge = std::int64_t{4} << 20;
+    if (n >= kHuge) {
+        const auto bytes = static_cast<std::size_t>(n);
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        ::madvise(p, bytes, MADV_HUGEPAGE);  // advice only: without huge pages, ordinary ones
+        return Buffer(static_cast<char*>(p), DocumentMemoryRelease{bytes});
+    }
+    return Buffer(new char[static_cast<std::size_t>(n)], DocumentMemoryRelease{});
+}
+
+ByteDocument::ByteDocument() : starts_{0}, revision_(newTextRevision()) {}
+
+std::size_t ByteDocument::firstStartAfter(std::int64_t pos) const {
+    std::size_t lo = 1, hi = starts_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (lineStart(static_cast<std::int64_t>(mid)) <= pos) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
 
 std::int64_t ByteDocument::lineOf(std::int64_t pos) const {
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), static_cast<std::uint32_t>(std::max<std::int64_t>(pos, 0)));
-    return static_cast<std::int64_t>(it - starts_.begin()) - 1;
+    return static_cast<std::int64_t>(firstStartAfter(std::max<std::int64_t>(pos, 0))) - 1;
+}
+
+void ByteDocument::moveSplit(std::size_t line) {
+    // A position and a distance from the end turn into each other the same way.
+    const auto n = static_cast<std::uint32_t>(size());
+    for (; split_ < line; ++split_) starts_[split_] = n - starts_[split_];
+    while (split_ > line) {
+        --split_;
+        starts_[split_] = n - starts_[split_];
+    }
 }
 
 std::int64_t ByteDocument::longestLine() const {
@@ -70,7 +110,7 @@ void ByteDocument::reserveGap(std::int64_t n) {
     const std::int64_t used = size();
     const std::int64_t capacity = used + n + spareFor(used + n);
     // Left uninitialised: the free room costs no memory until it is written.
-    std::unique_ptr<char[]> fresh(new char[static_cast<std::size_t>(capacity)]);
+    Buffer fresh = allocate(capacity);
     const std::int64_t tail = capacity_ - gapEnd_;
     if (gapStart_ > 0) std::memcpy(fresh.get(), buf_.get(), static_cast<std::size_t>(gapStart_));
     if (tail > 0) std::memcpy(fresh.get() + capacity - tail, buf_.get() + gapEnd_, static_cast<std::size_t>(tail));
@@ -93,17 +133,53 @@ void ByteDocument::assign(std::string_view text) {
     reserveGap(n);
     if (n > 0) std::memcpy(buf_.get(), text.data(), text.size());
     gapStart_ = n;
-    // Counted first, so that the index takes no more room than it needs.
-    std::size_t breaks = 0;
-    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(
-                                            text.data() + n - p)))) != nullptr;
-         ++p)
-        breaks += p > text.data() && p[-1] == '\r';
-    starts_.reserve(breaks + 1);
-    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(
-                                            text.data() + n - p)))) != nullptr;
-         ++p)
-        if (p > text.data() && p[-1] == '\r') starts_.push_back(static_cast<std::uint32_t>(p - text.data() + 1));
+    indexAll();
+}
+
+ByteDocument::Filled ByteDocument::assignFrom(std::size_t size, const std::function<bool(char*)>& fill) {
+    const auto n = static_cast<std::int64_t>(size);
+    if (n > kMaxSize) raise(err::OutOfMemory);
+    // Left uninitialised: the read writes every byte, the free room costs nothing until used.
+    const std::int64_t capacity = n + spareFor(n);
+    Buffer fresh = allocate(capacity);
+    if (!fill(fresh.get())) return Filled::Failed;
+    if (equals(std::string_view(fresh.get(), size))) return Filled::Same;
+    undo_.clear();
+    redo_.clear();
+    running_ = false;
+    buf_ = std::move(fresh);
+    capacity_ = capacity;
+    gapStart_ = n;
+    gapEnd_ = capacity;
+    indexAll();
+    return Filled::Replaced;
+}
+
+// One pass over the new text: the line starts, the longest line between them; then whether a
+// tab is anywhere (a text without one is as wide as its longest line).
+void ByteDocument::indexAll() {
+    revision_ = newTextRevision();
+    const char* const text = buf_.get();
+    const std::int64_t n = gapStart_;
+    starts_.assign(1, 0);
+    // Lines of a document are rarely shorter than this: one growth of the index at most.
+    starts_.reserve(static_cast<std::size_t>(n / 64) + 1);
+    split_ = 1;
+    std::int64_t longest = 0, start = 0;
+    for (const char* p = text; n > 0 && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(
+                                             text + n - p)))) != nullptr;
+         ++p) {
+        if (p > text && p[-1] == '\r') {
+            const std::int64_t next = p - text + 1;
+            longest = std::max(longest, next - 2 - start);
+            start = next;
+            starts_.push_back(static_cast<std::uint32_t>(next));
+        }
+    }
+    starts_.shrink_to_fit();
+    split_ = starts_.size();
+    assignedLongest_ = std::max(longest, n - start);
+    assignedTabs_ = n > 0 && std::memchr(text, '\t', static_cast<std::size_t>(n)) != nullptr;
 }
 
 void ByteDocument::edit(std::int64_t from, std::int64_t to, std::string_view with) {
@@ -112,10 +188,9 @@ void ByteDocument::edit(std::int64_t from, std::int64_t to, std::string_view wit
     if (size() + delta > kMaxSize) raise(err::OutOfMemory);
 
     // The breaks whose LF lies in [from, to] are those the edit may split or remove; the rest
-    // before stay as they are and the rest after move by the change in length.
-    const auto first = std::lower_bound(starts_.begin() + 1, starts_.end(), static_cast<std::uint32_t>(from + 1));
-    const auto last = std::upper_bound(first, starts_.end(), static_cast<std::uint32_t>(to + 1));
-    const auto i0 = first - starts_.begin(), i1 = last - starts_.begin();
+    // before stay as they are and the rest after, kept from the end, too.
+    const std::size_t i0 = firstStartAfter(from), i1 = firstStartAfter(to + 1);
+    moveSplit(i1);
 
     reserveGap(n);
     if (gapStart_ >= to) {
@@ -140,15 +215,14 @@ void ByteDocument::edit(std::int64_t from, std::int64_t to, std::string_view wit
         base += static_cast<std::int64_t>(len);
     });
 
-    for (auto it = starts_.begin() + i1; it != starts_.end(); ++it)
-        *it = static_cast<std::uint32_t>(static_cast<std::int64_t>(*it) + delta);
-    const auto removed = static_cast<std::size_t>(i1 - i0);
+    const std::size_t removed = i1 - i0;
     if (made.size() == removed) {
-        std::copy(made.begin(), made.end(), starts_.begin() + i0);
+        std::copy(made.begin(), made.end(), starts_.begin() + static_cast<std::ptrdiff_t>(i0));
     } else {
-        starts_.erase(starts_.begin() + i0, starts_.begin() + i1);
-        starts_.insert(starts_.begin() + i0, made.begin(), made.end());
+        starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(i0), starts_.begin() + static_cast<std::ptrdiff_t>(i1));
+        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(i0), made.begin(), made.end());
     }
+    split_ = i0 + made.size();
 }
 
 bool ByteDocument::replace(std::int64_t from, std::int64_t to, std::string_view with, Run run, Selection before) {
@@ -181,11 +255,16 @@ bool ByteDocument::replace(std::int64_t from, std::int64_t to, std::string_view 
             s.other += removed;
             joined = true;
         }
-        if (joined) s.after = {from + n, from + n};
+        if (joined) {
+            s.after = {from + n, from + n};
+            s.revisionAfter = revision_ = newTextRevision();
+        }
     }
     if (!joined) {
         edit(from, to, with);
-        undo_.push_back(Step{from, n, std::move(removed), before, {from + n, from + n}, run});
+        const std::uint64_t was = revision_;
+        revision_ = newTextRevision();
+        undo_.push_back(Step{from, n, std::move(removed), before, {from + n, from + n}, run, was, revision_});
     }
     redo_.clear();
     running_ = run != Run::None;
@@ -206,6 +285,7 @@ ByteDocument::Selection ByteDocument::undo() {
     if (undo_.empty()) return {};
     Step& s = undo_.back();
     swap(s);
+    revision_ = s.revisionBefore;
     Selection shown = s.before;
     redo_.push_back(std::move(s));
     undo_.pop_back();
@@ -217,6 +297,7 @@ ByteDocument::Selection ByteDocument::redo() {
     if (redo_.empty()) return {};
     Step& s = redo_.back();
     swap(s);
+    revision_ = s.revisionAfter;
     Selection shown = s.after;
     undo_.push_back(std::move(s));
     redo_.pop_back();

@@ -4,19 +4,31 @@
 //
 // A line ends at a CR LF pair. A lone CR or LF is a character of its line, so the index keeps
 // only the starts of lines (the position after each pair); an edit fixes it around the edit
-// alone, including pairs that the edit makes or splits at its edges.
+// alone, including pairs that the edit makes or splits at its edges. Like the bytes, the index
+// has a movable split: starts before it are positions, starts after it distances from the end
+// of the text, which an edit before them leaves as they are. An edit costs the distance from
+// the previous one, not the length of the document (a search-and-replace pass goes through a
+// large document at the speed of a small one).
 //
 // The history keeps, for each step, only the bytes the document does not hold at the moment
 // (what a step removed, or what an undone step had inserted): replacing a whole document costs
 // one copy of the old text, not two.
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kr::platform {
+
+// Gives back a document's memory: a mapping of `mapped` bytes, or memory from new[] (0).
+struct DocumentMemoryRelease {
+    std::size_t mapped = 0;
+    void operator()(char* p) const;
+};
 
 class ByteDocument {
 public:
@@ -46,6 +58,11 @@ public:
     void appendTo(std::string& out, std::int64_t from, std::int64_t to) const {
         forEachPiece(from, to, [&](const char* p, std::size_t n) { out.append(p, n); });
     }
+    // The bytes before the gap and after it: the whole text, in order, where it lies.
+    std::string_view front() const { return {buf_.get(), static_cast<std::size_t>(gapStart_)}; }
+    std::string_view back() const {
+        return {buf_.get() + gapEnd_, static_cast<std::size_t>(capacity_ - gapEnd_)};
+    }
     std::string text() const;
     bool equals(std::string_view other) const;
     // The text followed by `ending`, as one piece where it lies (the gap moves to the end and
@@ -54,9 +71,24 @@ public:
 
     // Replaces the whole text; the history goes with the old text.
     void assign(std::string_view text);
+    // Replaces the whole text with `size` bytes that `fill` writes into the document's own new
+    // memory, as assign does. When fill returns false, or the bytes are the text the document
+    // holds already, the document stays as it was (history and all).
+    enum class Filled { Failed, Same, Replaced };
+    Filled assignFrom(std::size_t size, const std::function<bool(char*)>& fill);
+    // Whether a tab was seen when the text was last replaced whole, and its longest line then.
+    bool assignedTabs() const { return assignedTabs_; }
+    std::int64_t assignedLongest() const { return assignedLongest_; }
+
+    // The state of the text (see TextStore::revision): a new number for each change, the
+    // number of the earlier state again after an undo.
+    std::uint64_t revision() const { return revision_; }
 
     std::int64_t lineCount() const { return static_cast<std::int64_t>(starts_.size()); }
-    std::int64_t lineStart(std::int64_t line) const { return starts_[static_cast<std::size_t>(line)]; }
+    std::int64_t lineStart(std::int64_t line) const {
+        const auto i = static_cast<std::size_t>(line);
+        return i < split_ ? starts_[i] : size() - starts_[i];
+    }
     // The end of a line's own bytes: before the CR LF that ends it, or the end of the text.
     std::int64_t lineEnd(std::int64_t line) const {
         return line + 1 < lineCount() ? lineStart(line + 1) - 2 : size();
@@ -98,19 +130,37 @@ private:
         std::string other;         // the bytes the step exchanged for them
         Selection before, after;
         Run run = Run::None;
+        std::uint64_t revisionBefore = 0, revisionAfter = 0;
     };
 
     // The edit itself: bytes and line index.
     void edit(std::int64_t from, std::int64_t to, std::string_view with);
     void moveGap(std::int64_t to);
     void reserveGap(std::int64_t n);
+    // Moves the index's split to before line `line`.
+    void moveSplit(std::size_t line);
+    // The first line whose start lies after `pos` (lineCount() when none does), from line 1.
+    std::size_t firstStartAfter(std::int64_t pos) const;
+    // The line index, longest line and tabs of a text that has just replaced the old one.
+    void indexAll();
     Selection swap(Step& s);
 
-    std::unique_ptr<char[]> buf_;
+    // Memory of a large document comes in huge pages where the host gives them: far fewer
+    // faults for the first touch of each byte (reading a document in).
+    using Buffer = std::unique_ptr<char[], DocumentMemoryRelease>;
+    static Buffer allocate(std::int64_t n);
+    Buffer buf_;
     std::int64_t capacity_ = 0, gapStart_ = 0, gapEnd_ = 0;
-    std::vector<std::uint32_t> starts_;  // the start of each line; starts_[0] is 0
-    std::vector<Step> undo_, redo_;
+    // The start of each line; starts_[0] is 0. Those from split_ on are kept as the distance
+    // from the end of the text.
+    std::vector<std::uint32_t> starts_;
+    std::size_t split_ = 1;
+    // Deques: a long history grows without copying itself.
+    std::deque<Step> undo_, redo_;
     bool running_ = false;
+    std::uint64_t revision_;
+    bool assignedTabs_ = false;
+    std::int64_t assignedLongest_ = 0;
 };
 
 }  // namespace kr::platform

@@ -20,9 +20,12 @@ namespace kr::platform {
 
 using namespace qt_internal;
 
-QtBackend::QtBackend() : keyContext_(std::make_unique<QObject>()) {}
+QtBackend::QtBackend() : keyContext_(std::make_unique<QObject>()) {
+    SetDoEvents([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
 
 QtBackend::~QtBackend() {
+    SetDoEvents(nullptr);
     for (auto& f : Runtime::get().forms())
         if (formWindow(*f)) {
             for (auto& c : f->controls()) c->peer = nullptr;

@@ -42,6 +42,7 @@ public:
         setWordWrap(true);
     }
     void setCaption(const QString& caption) {
+        if (caption == caption_) return;
         caption_ = caption;
         refit();
     }
@@ -68,19 +69,21 @@ private:
         // One line or several by the design's font: a smaller font does not make room for more.
         const bool oneLine = height() < 2 * QFontMetrics(f).lineSpacing() && !caption_.contains(QLatin1Char('\n'));
         const double least = std::max(6.0, designSize_ * 0.75);
-        // A font given in pixels keeps its size.
+        // A font given in pixels keeps its size. A caption is measured once per size tried, and
+        // one that fits is shown as it is (a status line changes at every key, and measuring a
+        // text costs its shaping).
+        bool fits = false;
         for (double size = designSize_; designSize_ > 0; size -= 0.5) {
             f.setPointSizeF(size);
             const QFontMetrics m(f);
-            const bool fits = oneLine ? m.horizontalAdvance(caption_) <= width()
-                                  : m.boundingRect(QRect(0, 0, std::max(1, width()), 1 << 20), Qt::TextWordWrap,
-                                                   caption_)
-                                            .height() <= height();
+            fits = oneLine ? m.horizontalAdvance(caption_) <= width()
+                           : m.boundingRect(QRect(0, 0, std::max(1, width()), 1 << 20), Qt::TextWordWrap, caption_)
+                                     .height() <= height();
             if (fits || size - 0.5 < least) break;
         }
         if (font() != f) setFont(f);
-        const QFontMetrics metrics(f);
-        const QString shown = oneLine ? metrics.elidedText(caption_, Qt::ElideMiddle, width()) : caption_;
+        const QString shown =
+            oneLine && !fits ? QFontMetrics(f).elidedText(caption_, Qt::ElideMiddle, width()) : caption_;
         if (wordWrap() == oneLine) setWordWrap(!oneLine);
         setToolTip(shown == caption_ ? QString() : caption_);
         if (text() != shown) setText(shown);

@@ -159,6 +159,24 @@ void QtTextStore::withText(std::string_view ending, const std::function<void(std
     use(widget_->document().contiguous(ending));
 }
 
+void QtTextStore::withPieces(const std::function<void(std::string_view, std::string_view)>& use) const {
+    if (!widget_) {
+        use({}, {});
+        return;
+    }
+    const ByteDocument& d = widget_->document();
+    use(d.front(), d.back());
+}
+
+std::uint64_t QtTextStore::revision() const { return widget_ ? widget_->document().revision() : 0; }
+
+bool QtTextStore::setTextFrom(std::size_t size, const std::function<bool(char*)>& fill) {
+    if (!widget_) return TextStore::setTextFrom(size, fill);
+    const auto filled = widget_->setAllTextFrom(size, fill);
+    if (filled == ByteDocument::Filled::Replaced) owner_.raiseChange();
+    return filled != ByteDocument::Filled::Failed;
+}
+
 void QtTextStore::setText(std::string_view text) {
     if (!widget_ || equals(text)) return;
     widget_->setAllText(text);

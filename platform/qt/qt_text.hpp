@@ -75,6 +75,9 @@ public:
     void replaceSelection(std::string_view text) override;
     bool equals(std::string_view other) const override;
     void withText(std::string_view ending, const std::function<void(std::string_view)>& use) override;
+    void withPieces(const std::function<void(std::string_view, std::string_view)>& use) const override;
+    std::uint64_t revision() const override;
+    bool setTextFrom(std::size_t size, const std::function<bool(char*)>& fill) override;
 
 private:
     Control& owner_;

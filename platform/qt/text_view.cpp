@@ -76,10 +76,21 @@ TextView::TextView() {
 
 void TextView::setAllText(std::string_view text) {
     doc_.assign(text);
+    afterAssign();
+}
+
+ByteDocument::Filled TextView::setAllTextFrom(std::size_t size, const std::function<bool(char*)>& fill) {
+    const auto filled = doc_.assignFrom(size, fill);
+    if (filled == ByteDocument::Filled::Replaced) afterAssign();
+    return filled;
+}
+
+void TextView::afterAssign() {
     anchor_ = caret_ = 0;
     wantedColumn_ = -1;
-    widest_ = 0;
-    widen(0, doc_.lineCount() - 1);
+    // Without a tab every line is as wide as its bytes: the widest is known from the index.
+    widest_ = doc_.assignedTabs() ? 0 : doc_.assignedLongest();
+    if (doc_.assignedTabs()) widen(0, doc_.lineCount() - 1);
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);

@@ -36,6 +36,9 @@ public:
 
     // The whole text anew, the caret at the start; the history goes.
     void setAllText(std::string_view text);
+    // The same with bytes that `fill` writes into the document's memory (ByteDocument::assignFrom):
+    // nothing changes unless the text is replaced.
+    ByteDocument::Filled setAllTextFrom(std::size_t size, const std::function<bool(char*)>& fill);
     std::int64_t selectionStart() const { return std::min(anchor_, caret_); }
     std::int64_t selectionEnd() const { return std::max(anchor_, caret_); }
     std::int64_t caret() const { return caret_; }
@@ -91,6 +94,8 @@ private:
     void showStep(ByteDocument::Selection s);
     void moveCaret(std::int64_t to, bool extend);
     void afterChange();
+    // After the text was replaced whole: caret, width, scroll bars.
+    void afterAssign();
     void measure();
     void updateScrollBars();
     void ensureCaretVisible();
