@@ -348,7 +348,8 @@ KUVERO_API kuvero_status kuvero_sepa_BICtaiIBANista(const char* bic, const char*
  * whole file is saved (through a temporary file renamed into place), so a failure never
  * leaves a partial file. The settings that shape the file (gQWProjekti, gYrityksenHakemisto,
  * gSepaUtf8, gSepaAinaBIC) are taken when the handle is made; the clock when it is finished.
- * The number of transactions in the header is counted from the payments. A handle may be
+ * The number of transactions in the header is counted from the payments; a file takes any
+ * number of them (the header's count has room for 15 digits), as memory allows. A handle may be
  * used from any thread; its calls are serialised like every other call. */
 typedef struct kuvero_sepa kuvero_sepa;
 
@@ -370,7 +371,8 @@ typedef struct kuvero_sepa kuvero_sepa;
 typedef struct kuvero_debtor {
     size_t size;                /* sizeof(kuvero_debtor), see STRUCTS THAT GROW */
     const char* date;           /* the payment date, d.m.yyyy */
-    const char* name;           /* the payer's name: the SEPA batch only, NULL in the others */
+    const char* name;           /* the payer's name: the SEPA batch only, NULL in the others;
+                                   in the pain.001.001.09 form every block's, required */
     const char* bank_party_id;  /* the payer's identifier at the bank (BkPtyId) */
     const char* iban;           /* the payer's IBAN (spaces are removed) */
     const char* bic;            /* the payer's BIC */
@@ -428,6 +430,36 @@ KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_Lopeta(kuvero_sepa* file, char**
 /* Frees the handle; an unfinished file is discarded and draws nothing. NULL is allowed. Not
  * while another thread still uses the same handle. [MT-safe, no lock] */
 KUVERO_API void kuvero_sepa_free(kuvero_sepa* file);
+
+/* The form of the file a handle makes. */
+typedef enum kuvero_sepa_version {
+    /* ISO 20022 pain.001.001.02, the family's form: the default. */
+    KUVERO_SEPA_PAIN_001_001_02 = 2,
+    /* pain.001.001.09, the form of the SEPA credit-transfer rulebook in force since 2023. */
+    KUVERO_SEPA_PAIN_001_001_09 = 9,
+    /* Not a value: keeps the type as wide as an int (see KUVERO_STATUS_INT_). */
+    KUVERO_SEPA_VERSION_INT_ = 0x7fffffff
+} kuvero_sepa_version;
+
+/* Chooses the form of the file, before its first payment or batch (after it: KUVERO_WRONG_ORDER);
+ * any other value is KUVERO_INVALID_ARGUMENT. The pain.001.001.09 form takes the same calls,
+ * blocks and checks, with these differences: every block names its debtor, so debtor->name is
+ * required in the domestic forms too ("debtor.name: the debtor's name is empty"); texts are
+ * UTF-8 and every payment names the payee's bank, whatever gSepaUtf8 and gSepaAinaBIC say
+ * (they shape the 02 form only); an address names its town, or its street, beside the country;
+ * a tax payment's tax_text is refused ("payment.tax_text: ..."), the form having no room for it
+ * beside the reference; the creation time carries the local offset. The README says what the
+ * form writes where its schema leaves a choice. [MT-safe] Since KUVERO_1.2. */
+KUVERO_API kuvero_status kuvero_sepa_set_version(kuvero_sepa* file, kuvero_sepa_version version);
+/* on non-zero: every text of a pain.001.001.09 file in the rulebook's basic character set
+ * (a-z A-Z 0-9 / - ? : ( ) . , ' + and space), letters with accents as the letters without, a
+ * sharp s as ss, ligatures as two letters. A character without a counterpart there is refused
+ * (KUVERO_INVALID_ARGUMENT) naming the field: a payment's or debtor's when it is given
+ * ("payment.name: the character ... has no counterpart in the basic character set ..."), the
+ * initiating party's here ("initiator_name: ..."). Set before the file's first payment or
+ * batch (after it: KUVERO_WRONG_ORDER), and after kuvero_sepa_set_version: the 02 form has no
+ * such option (KUVERO_INVALID_ARGUMENT). [MT-safe] Since KUVERO_1.2. */
+KUVERO_API kuvero_status kuvero_sepa_set_basic_characters(kuvero_sepa* file, int on);
 
 /* ---------------------------------------------------------------------------------------
  * Payment references

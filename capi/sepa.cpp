@@ -17,6 +17,7 @@
 #include "kuvero.h"
 #include "library/bank/sepa_blocks.hpp"
 #include "library/bank/sepa_file.hpp"
+#include "library/bank/sepa_pain09.hpp"
 #include "library/bank/sepa_validation.hpp"
 #include "platform/files.hpp"
 #include "services/globals.hpp"
@@ -59,8 +60,6 @@ private:
 
 enum class Lohko { Ei, Kotimainen, Sepa };
 
-constexpr int kEnintaanTapahtumia = 32767;  // the header's count is a 16-bit integer
-
 }  // namespace
 
 struct kuvero_sepa {
@@ -68,11 +67,15 @@ struct kuvero_sepa {
     std::string nimi, tunnus, eraKirjaus;
     Asetukset asetukset;
     Lohko auki = Lohko::Ei;
-    int lohkonMaksuja = 0;
-    int tapahtumia = 0;
+    std::int64_t lohkonMaksuja = 0;
+    std::int64_t tapahtumia = 0;
     std::int64_t tunnuksia = 0;  // payment-information identifiers the writers will draw
     bool valmis = false;
-    std::vector<std::function<void(OutputFile&)>> vaiheet;
+    std::vector<std::function<void(OutputFile&)>> vaiheet;  // the pain.001.001.02 file's steps
+    // The pain.001.001.09 file: its blocks as the writer of that form takes them.
+    bool pain09 = false;
+    bool perusmerkit = false;
+    std::vector<Sepa09Lohko> lohkot;
 };
 
 namespace {
@@ -121,14 +124,36 @@ SepaMuoto muoto(const kuvero_sepa& f, bool sepa) {
     return {sepa, f.asetukset.utf8 == "ok", f.asetukset.ainaBic == 1};
 }
 
-// A debtor as the writers take it, checked as every door checks it.
-SepaMaksaja maksaja(const kuvero_sepa& f, const kuvero_debtor* p, bool nimellinen) {
+// The pain.001.001.09 writer's settings for a block of the given form.
+Sepa09Asetukset asetukset09(const kuvero_sepa& f, Lohko lohko) {
+    Sepa09Asetukset a;
+    a.muoto = lohko == Lohko::Sepa ? Sepa09Muoto::Sepa : lohko == Lohko::Kotimainen ? Sepa09Muoto::Kotimainen
+                                                                                     : Sepa09Muoto::Yksittain;
+    a.perusmerkit = f.perusmerkit;
+    a.eraKirjaus = f.eraKirjaus == "true";
+    return a;
+}
+
+// A debtor as the writers take it, checked as every door checks it. The pain.001.001.09 form
+// names the debtor in every block, so there the name is required whatever the block.
+SepaMaksaja maksaja(const kuvero_sepa& f, const kuvero_debtor* p, bool nimellinen, Lohko lohko) {
     const kuvero_debtor d = rakenne(p, "debtor", kMaksajaAluksi);
     SepaMaksaja m{ansiksi(d.date, "debtor.date"), teksti(d.name, "debtor.name"),
                   ansiksi(d.bank_party_id, "debtor.bank_party_id"), ansiksi(d.iban, "debtor.iban"),
                   ansiksi(d.bic, "debtor.bic")};
-    if (const auto v = tarkistaMaksaja(m, nimellinen, f.asetukset.utf8 == "ok")) hylatty("debtor", *v);
+    if (const auto v = f.pain09 ? sepa09_TarkistaMaksaja(asetukset09(f, lohko), m)
+                                : tarkistaMaksaja(m, nimellinen, f.asetukset.utf8 == "ok"))
+        hylatty("debtor", *v);
     return m;
+}
+
+// The initiating party's texts in the basic character set, or the refusal naming them.
+void aloittajaPerusmerkein(const kuvero_sepa& f, std::string& nimi, std::string& tunnus) {
+    nimi = f.nimi, tunnus = f.tunnus;
+    if (const auto v = sepa09_Perusmerkkeina("initiator_name", nimi, 70, SepaTeksti::Vapaa))
+        throw VaaraArgumentti{v->kentta + ": " + text::ansiToUtf8(v->syy)};
+    if (const auto v = sepa09_Perusmerkkeina("initiator_id", tunnus, 35, SepaTeksti::Tunnus))
+        throw VaaraArgumentti{v->kentta + ": " + text::ansiToUtf8(v->syy)};
 }
 
 SepaMaksu maksu(const kuvero_sepa& f, const kuvero_payment* p, bool sepa) {
@@ -147,7 +172,9 @@ SepaMaksu maksu(const kuvero_sepa& f, const kuvero_payment* p, bool sepa) {
     m.hetu = teksti(q.personal_id, "payment.personal_id");
     // The payee's bank is found under the file's settings, as the writer would find it.
     const Voimassa v(f.asetukset);
-    if (const auto vika = tarkistaMaksu(m, muoto(f, sepa))) hylatty("payment", *vika);
+    if (const auto vika = f.pain09 ? sepa09_TarkistaMaksu(asetukset09(f, sepa ? Lohko::Sepa : Lohko::Ei), m)
+                                   : tarkistaMaksu(m, muoto(f, sepa)))
+        hylatty("payment", *vika);
     return m;
 }
 
@@ -157,9 +184,11 @@ void kotimainenViestiosa(OutputFile& o, const SepaMaksu& m) {
     else SEPA_Tilisiirto_KotimaanViesti(o, m.viesti);
 }
 
-// Records a payment of any form: the checks, the hand-back of the BIC, the step.
+// Records a payment of any form: the checks, the hand-back of the BIC, the step. A payment of
+// its own (yksin: its payer) is a block of its own in the pain.001.001.09 file.
 template <class Kirjoita>
-kuvero_status lisaaMaksu(kuvero_sepa* f, const kuvero_payment* p, char** bic, Lohko lohko, Kirjoita kirjoita) {
+kuvero_status lisaaMaksu(kuvero_sepa* f, const kuvero_payment* p, char** bic, Lohko lohko, Kirjoita kirjoita,
+                         const SepaMaksaja* yksin = nullptr) {
     Omistettu palautus;
     const kuvero_status s = kutsu([&] {
         kaytettavissa(f);
@@ -168,10 +197,15 @@ kuvero_status lisaaMaksu(kuvero_sepa* f, const kuvero_payment* p, char** bic, Lo
                       : lohko == Lohko::Sepa   ? "no SEPA batch is open: begin one first"
                                                : "no domestic batch is open: begin one first");
         SepaMaksu m = maksu(*f, p, lohko == Lohko::Sepa);
-        if (f->tapahtumia >= kEnintaanTapahtumia)
-            throw VaaraArgumentti{"at most 32767 payments go into one file"};
+        if (f->tapahtumia >= kSepaEnintaanTapahtumia)
+            throw VaaraArgumentti{"the file holds as many payments as its header can count"};
         if (bic) palautus.aseta(utf8Kopio(m.bic));
-        f->vaiheet.push_back([m = std::move(m), kirjoita](OutputFile& o) mutable { kirjoita(o, m); });
+        if (f->pain09) {
+            if (yksin) f->lohkot.push_back({Sepa09Muoto::Yksittain, false, *yksin, {}, {}});
+            f->lohkot.back().maksut.push_back(std::move(m));
+        } else {
+            f->vaiheet.push_back([m = std::move(m), kirjoita](OutputFile& o) mutable { kirjoita(o, m); });
+        }
         ++f->tapahtumia;
         ++f->tunnuksia;
         ++f->lohkonMaksuja;
@@ -232,7 +266,7 @@ kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu(kuvero_sepa* file, const kuve
     std::optional<SepaMaksaja> m;
     const kuvero_status s = kutsu([&] {
         kaytettavissa(file);
-        m = maksaja(*file, debtor, false);
+        m = maksaja(*file, debtor, false, Lohko::Ei);
     });
     if (s != KUVERO_OK) {
         if (payee_bic) *payee_bic = nullptr;
@@ -242,17 +276,19 @@ kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu(kuvero_sepa* file, const kuve
         SEPA_Tilisiirto_KotimaanMaksuAloita(o, d.pvm, d.tunnus, d.iban, d.bic, p.summa, p.bic, p.nimi, p.iban);
         kotimainenViestiosa(o, p);
         SEPA_Tilisiirto_KotimaanMaksuLopeta(o);
-    });
+    }, &*m);
 }
 
 kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra(kuvero_sepa* file, const kuvero_debtor* debtor) {
     return kutsu([&] {
         kaytettavissa(file);
         if (file->auki != Lohko::Ei) jarjestys("a batch is open: end it before the next begins");
-        SepaMaksaja d = maksaja(*file, debtor, false);
-        file->vaiheet.push_back([d = std::move(d)](OutputFile& o) {
-            SEPA_Tilisiirto_KotimaanMaksuAloitaEra(o, d.pvm, d.tunnus, d.iban, d.bic);
-        });
+        SepaMaksaja d = maksaja(*file, debtor, false, Lohko::Kotimainen);
+        if (file->pain09) file->lohkot.push_back({Sepa09Muoto::Kotimainen, false, std::move(d), {}, {}});
+        else
+            file->vaiheet.push_back([d = std::move(d)](OutputFile& o) {
+                SEPA_Tilisiirto_KotimaanMaksuAloitaEra(o, d.pvm, d.tunnus, d.iban, d.bic);
+            });
         file->auki = Lohko::Kotimainen;
         file->lohkonMaksuja = 0;
         ++file->tunnuksia;
@@ -281,12 +317,14 @@ kuvero_status kuvero_SEPA_Tilisiirto_SepaEraAloita(kuvero_sepa* file, const kuve
     return kutsu([&] {
         kaytettavissa(file);
         if (file->auki != Lohko::Ei) jarjestys("a batch is open: end it before the next begins");
-        SepaMaksaja d = maksaja(*file, debtor, true);
+        SepaMaksaja d = maksaja(*file, debtor, true, Lohko::Sepa);
         const bool palkka = salary != 0;
-        file->vaiheet.push_back([d = std::move(d), palkka](OutputFile& o) {
-            SEPA_Tilisiirto_SepaEraAloita(o, d.pvm, d.nimi, d.tunnus, d.iban, d.bic,
-                                          palkka ? std::optional<std::string_view>("SALA") : std::nullopt);
-        });
+        if (file->pain09) file->lohkot.push_back({Sepa09Muoto::Sepa, palkka, std::move(d), {}, {}});
+        else
+            file->vaiheet.push_back([d = std::move(d), palkka](OutputFile& o) {
+                SEPA_Tilisiirto_SepaEraAloita(o, d.pvm, d.nimi, d.tunnus, d.iban, d.bic,
+                                              palkka ? std::optional<std::string_view>("SALA") : std::nullopt);
+            });
         file->auki = Lohko::Sepa;
         file->lohkonMaksuja = 0;
         ++file->tunnuksia;
@@ -326,13 +364,24 @@ kuvero_status kuvero_SEPA_Tilisiirto_Lopeta(kuvero_sepa* file, char** bytes, siz
 
         const Voimassa v(file->asetukset);
         std::string sisalto;
-        {
+        if (file->pain09) {
+            std::string nimi = file->nimi, tunnus = file->tunnus;
+            if (file->perusmerkit) aloittajaPerusmerkein(*file, nimi, tunnus);
+            try {
+                // A copy: a file that fails may be finished again.
+                sisalto = sepa09_Lohkoista(asetukset09(*file, Lohko::Ei), std::move(nimi), std::move(tunnus),
+                                           file->lohkot);
+            } catch (const Sepa09Hylatty& h) {
+                throw VaaraArgumentti{h.what()};
+            }
+        } else {
             // Every identifier the file needs, drawn at once before a line is made.
             SepaTunnusvaraus varaus(1, file->tunnuksia);
             OutputFile o;
             o.openInMemory();
-            SEPA_Tilisiirto_Aloita(o, static_cast<std::int16_t>(file->tapahtumia), file->nimi, file->tunnus,
-                                   file->eraKirjaus);
+            // Room for the whole file, so that a large one is not copied as it grows.
+            o.reserve(4096 + static_cast<std::size_t>(file->tapahtumia) * 1536);
+            sepa_TiedostonAlku(o, file->tapahtumia, file->nimi, file->tunnus, file->eraKirjaus);
             for (auto& vaihe : file->vaiheet) vaihe(o);
             SEPA_Tilisiirto_Lopeta(o);
             sisalto = o.takeBytes();
@@ -353,5 +402,37 @@ kuvero_status kuvero_SEPA_Tilisiirto_Lopeta(kuvero_sepa* file, char** bytes, siz
 }
 
 void kuvero_sepa_free(kuvero_sepa* file) { delete file; }
+
+kuvero_status kuvero_sepa_set_version(kuvero_sepa* file, kuvero_sepa_version version) {
+    return kutsu([&] {
+        kaytettavissa(file);
+        const int arvo = static_cast<int>(version);
+        if (arvo != KUVERO_SEPA_PAIN_001_001_02 && arvo != KUVERO_SEPA_PAIN_001_001_09)
+            throw VaaraArgumentti{"version: " + std::to_string(arvo) +
+                                  " is no form of the file (KUVERO_SEPA_PAIN_001_001_02 or KUVERO_SEPA_PAIN_001_001_09)"};
+        const bool pain09 = arvo == KUVERO_SEPA_PAIN_001_001_09;
+        if (pain09 == file->pain09) return;
+        if (file->tunnuksia > 0) jarjestys("the form of the file is chosen before its first payment or batch");
+        if (!pain09 && file->perusmerkit)
+            throw VaaraArgumentti{"version: the basic character set goes with pain.001.001.09 only: turn it off first"};
+        file->pain09 = pain09;
+    });
+}
+
+kuvero_status kuvero_sepa_set_basic_characters(kuvero_sepa* file, int on) {
+    return kutsu([&] {
+        kaytettavissa(file);
+        if ((on != 0) == file->perusmerkit) return;
+        if (file->tunnuksia > 0) jarjestys("the character set of the file is chosen before its first payment or batch");
+        if (on && !file->pain09)
+            throw VaaraArgumentti{"on: the basic character set goes with pain.001.001.09 only: set that version first"};
+        // The initiating party is known already: a text without a counterpart is named now.
+        if (on) {
+            std::string nimi, tunnus;
+            aloittajaPerusmerkein(*file, nimi, tunnus);
+        }
+        file->perusmerkit = on != 0;
+    });
+}
 
 }  // extern "C"

@@ -19,6 +19,7 @@
 #include "cli/input_text.hpp"
 #include "cli/kuvero_cli.hpp"
 #include "library/bank/sepa_blocks.hpp"
+#include "library/bank/sepa_pain09.hpp"
 #include "library/bank/sepa_validation.hpp"
 #include "platform/files.hpp"
 #include "services/errors.hpp"
@@ -40,9 +41,8 @@ namespace fs = std::filesystem;
 // A space at which the help's lines may not break.
 constexpr char kSitova = '\x1F';
 
-// A payments file larger than this is no list of at most 32 767 payments.
+// A payments file larger than this is no list of payments a bank takes in one file.
 constexpr std::size_t kSuurinTiedosto = 64u << 20;
-constexpr std::size_t kEnintaanMaksuja = 32767;
 
 const char* const kSarakkeet[] = {"name", "iban", "bic", "amount", "reference", "message",
                                   "street", "town", "country", "personal_id"};
@@ -185,7 +185,8 @@ int fail(std::FILE* err, const std::string& m, int status) {
 // The options as the synopsis gives them, a line break allowed only before an option.
 std::string valinnat() {
     std::string s = "--debtor-name N --debtor-iban I --debtor-bic B --debtor-id ID --date D [--form single|batch|sepa] "
-                    "[--salary] [--legacy [--utf8] [--always-bic]] [--batch-booking true|false] "
+                    "[--salary] [--pain 02|09] [--basic-characters] [--legacy [--utf8] [--always-bic]] "
+                    "[--batch-booking true|false] "
                     "[--encoding utf-8|windows-1252] [--program-code XX] [--counters DIR] [-o FILE]";
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
         if (s[i] == ' ' && s[i + 1] != '-' && s[i + 1] != '[') s[i] = kSitova;
@@ -206,8 +207,8 @@ std::string sepaKaytto(std::size_t indent) { return rivitaSitovin("sepa " + vali
 std::string ohje() {
     const auto kappale = [](const char* t) { return rivita(t, 79) + "\n\n"; };
     return "Usage: kuvero " + sepaKaytto(14) + "\n\n" +
-           kappale("Writes a complete ISO 20022 credit-transfer file (pain.001.001.02), to standard output or to "
-                   "FILE. PAYMENTS.csv (or - for standard input) is semicolon-separated, UTF-8 unless --encoding "
+           kappale("Writes a complete ISO 20022 credit-transfer file (pain.001.001.02, or pain.001.001.09 with "
+                   "--pain 09), to standard output or to FILE. PAYMENTS.csv (or - for standard input) is semicolon-separated, UTF-8 unless --encoding "
                    "windows-1252 says otherwise (the \"CSV (semicolon)\" of Finnish spreadsheets), with a header row "
                    "naming its columns, each once: name, iban, amount, and optionally bic, reference, message, and for "
                    "the SEPA form street, town, country, personal_id (a personal_id marks the payee a private "
@@ -224,6 +225,14 @@ std::string ohje() {
                    "payment names the payee's bank (its BIC, from the bic column or found from a Finnish account); "
                    "--legacy writes the older plain form instead (accents removed, OEM characters, the payee's bank "
                    "only for foreign accounts), to which --utf8 and --always-bic add back one rule each.") +
+           kappale("--pain: 02 (the default) writes pain.001.001.02; 09 writes pain.001.001.09, the form of the SEPA "
+                   "rulebook in force since 2023: the same forms and checks, the debtor named in every block, "
+                   "addresses as town and country, references as structured creditor references, and the creation "
+                   "time with the local offset. --legacy, --utf8 and --always-bic shape only the 02 form. "
+                   "--basic-characters (09 only) writes every text in the rulebook's basic character set (a-z A-Z "
+                   "0-9 / - ? : ( ) . , ' + and space): letters without their accents, a sharp s as ss, "
+                   "ligatures as two letters; "
+                   "a character with no counterpart there is named with its line and column, and no file is written.") +
            kappale("The identifier counters (sepamsg.oma, sepapmt.oma) live in DIR, the company folder, by default "
                    "the current folder; a file's identifiers are drawn together before it is written. --program-code "
                    "names the family program whose identifiers the file carries. The default QP is the purchase "
@@ -256,7 +265,8 @@ std::string nayta(const std::string& annettu, const fs::path& polku) {
 }  // namespace
 
 std::string sepaTiivistelma(std::size_t indent) {
-    return rivitaSitovin("A complete credit-transfer file (pain.001.001.02) from a CSV file of payments, with the "
+    return rivitaSitovin("A complete credit-transfer file (pain.001.001.02, or .09 with --pain 09) from a CSV file of "
+                         "payments, with the "
                          "options " + valinnat() + ".",
                          indent);
 }
@@ -266,8 +276,9 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
     std::vector<std::string> positional;
     static const std::vector<std::string> valued = {"--debtor-name", "--debtor-iban", "--debtor-bic", "--debtor-id",
                                                     "--date", "--form", "--batch-booking", "--counters", "-o",
-                                                    "--encoding", "--program-code"};
-    static const std::vector<std::string> flags = {"--salary", "--utf8", "--always-bic", "--legacy"};
+                                                    "--encoding", "--program-code", "--pain"};
+    static const std::vector<std::string> flags = {"--salary", "--utf8", "--always-bic", "--legacy",
+                                                   "--basic-characters"};
     const auto among = [](const std::vector<std::string>& list, const std::string& a) {
         return std::find(list.begin(), list.end(), a) != list.end();
     };
@@ -332,6 +343,23 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
     if (ohjelma.size() != 2 || !kirjain(ohjelma[0]) || !kirjain(ohjelma[1]))
         return fail(err, "--program-code is two letters, such as QP or QL", kUsage);
     ohjelma = vb::UCase(ohjelma);
+    // The form of the file: the family's pain.001.001.02 unless 09 is asked for. The options
+    // that shape only the older form have no meaning in the newer one, and the basic
+    // character set none in the older.
+    const std::string pain = o.count("--pain") ? o["--pain"] : "02";
+    if (pain != "02" && pain != "09") return fail(err, "--pain is 02 or 09", kUsage);
+    const bool pain09 = pain == "09";
+    if (pain09)
+        for (const char* r : {"--legacy", "--utf8", "--always-bic"})
+            if (o.count(r))
+                return fail(err, std::string(r) + " shapes only the pain.001.001.02 form: it does not go with --pain 09",
+                            kUsage);
+    if (!pain09 && o.count("--basic-characters")) return fail(err, "--basic-characters goes with --pain 09", kUsage);
+    Sepa09Asetukset asetukset09;
+    asetukset09.muoto = form == "batch" ? Sepa09Muoto::Kotimainen : form == "sepa" ? Sepa09Muoto::Sepa : Sepa09Muoto::Yksittain;
+    asetukset09.palkka = o.count("--salary") > 0;
+    asetukset09.perusmerkit = o.count("--basic-characters") > 0;
+    asetukset09.eraKirjaus = booking == "true";
     const bool legacy = o.count("--legacy") > 0;
     const bool utf8 = !legacy || o.count("--utf8");
     const bool aina = !legacy || o.count("--always-bic");
@@ -346,6 +374,7 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
     if (o.count("-o") && target.empty()) return fail(err, "-o names the file to write", kUsage);
 
     std::vector<SepaMaksu> maksut;
+    std::vector<std::size_t> maksujenRivit;  // the line of each payment, for a refusal of the writer
     SepaMaksaja maksaja;
     const SepaMuoto muoto{form == "sepa", utf8, aina};
     try {
@@ -356,7 +385,7 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
         maksaja.bic = utf8Tarkasti(o["--debtor-bic"], "--debtor-bic: ");
         maksaja.tunnus = utf8Tarkasti(o["--debtor-id"], "--debtor-id: ");
         maksaja.pvm = utf8Tarkasti(o["--date"], "--date: ");
-        if (const auto v = tarkistaMaksaja(maksaja, true, utf8))
+        if (const auto v = pain09 ? sepa09_TarkistaMaksaja(asetukset09, maksaja) : tarkistaMaksaja(maksaja, true, utf8))
             throw Virhe{optio(v->kentta) + ": " + text::ansiToUtf8(v->syy)};
 
         // The payments.
@@ -389,6 +418,8 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
             for (const char* r : {"street", "town", "country", "personal_id"})
                 if (sarake.count(r)) throw Virhe{std::string("line 1: the column '") + r + "' needs --form sepa"};
 
+        maksut.reserve(lines.size() - 1);
+        maksujenRivit.reserve(lines.size() - 1);
         for (std::size_t n = 1; n < lines.size(); ++n) {
             if (vb::Trim(lines[n]).empty()) continue;
             const std::string rivi = "line " + std::to_string(n + 1) + ", ";
@@ -411,11 +442,10 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
             m.kaupunki = get("town");
             m.maa = get("country");
             m.hetu = get("personal_id");
-            if (const auto v = tarkistaMaksu(m, muoto))
+            if (const auto v = pain09 ? sepa09_TarkistaMaksu(asetukset09, m) : tarkistaMaksu(m, muoto))
                 throw Virhe{rivi + "column " + v->kentta + ": " + text::ansiToUtf8(v->syy)};
             maksut.push_back(std::move(m));
-            if (maksut.size() > kEnintaanMaksuja)
-                throw Virhe{"line " + std::to_string(n + 1) + ": at most 32767 payments go into one file"};
+            maksujenRivit.push_back(n + 1);
         }
         if (maksut.empty()) throw Virhe{"no payments in " + positional[0]};
     } catch (const Virhe& v) {
@@ -462,41 +492,64 @@ int runSepa(const std::vector<std::string>& args, std::size_t from, int inFd, st
 
     const std::int64_t tunnuksia = static_cast<std::int64_t>(maksut.size()) + (form == "single" ? 0 : 1);
     std::string tiedosto;
-    try {
-        // Every identifier the file needs, drawn at once before a line is written.
-        SepaTunnusvaraus varaus(1, tunnuksia);
-        platform::files::OutputFile f;
-        f.openInMemory();
-        const SepaMaksaja& d = maksaja;
-        SEPA_Tilisiirto_Aloita(f, static_cast<std::int16_t>(maksut.size()), d.nimi, d.tunnus, booking);
-        if (form == "batch") SEPA_Tilisiirto_KotimaanMaksuAloitaEra(f, d.pvm, d.tunnus, d.iban, d.bic);
-        if (form == "sepa")
-            SEPA_Tilisiirto_SepaEraAloita(f, d.pvm, d.nimi, d.tunnus, d.iban, d.bic,
-                                          o.count("--salary") ? std::optional<std::string_view>("SALA") : std::nullopt);
-        for (SepaMaksu& m : maksut) {
-            if (!raportit.empty()) break;
-            if (form == "sepa") {
-                SepaMaksunLisat lisat;
-                if (!m.hetu.empty()) lisat.yksityishenkilo = "x", lisat.henkilotunnus = m.hetu;
-                if (!m.viite.empty()) lisat.viite = m.viite;
-                SEPA_Tilisiirto_SepaMaksu(f, m.viesti, m.summa, m.bic, m.nimi, m.katu, m.kaupunki, m.maa, m.iban, lisat);
-                continue;
-            }
-            if (form == "single")
-                SEPA_Tilisiirto_KotimaanMaksuAloita(f, d.pvm, d.tunnus, d.iban, d.bic, m.summa, m.bic, m.nimi, m.iban);
-            else SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu(f, m.summa, m.bic, m.nimi, m.iban);
-            if (!m.viite.empty()) SEPA_Tilisiirto_KotimaanViite(f, m.viite);
-            else SEPA_Tilisiirto_KotimaanViesti(f, m.viesti);
-            if (form == "single") SEPA_Tilisiirto_KotimaanMaksuLopeta(f);
-            else SEPA_Tilisiirto_KotimaanMaksuLopetaYksiMaksu(f);
+    if (pain09) {
+        try {
+            // The rows were put through the payment checks as they were read.
+            tiedosto = sepa09_TiedostoTarkistetuista(asetukset09, maksaja, std::move(maksut));
+        } catch (const Sepa09Hylatty& h) {
+            // Should the writer still refuse the payer or a row, it is named as the rows' faults are.
+            const Sepa09Vika& v = h.vika();
+            return fail(err,
+                        (v.maksu ? "line " + std::to_string(maksujenRivit.at(*v.maksu)) + ", column " + v.vika.kentta
+                                 : optio(v.vika.kentta)) +
+                            ": " + text::ansiToUtf8(v.vika.syy),
+                        kInvalid);
+        } catch (const std::exception&) {
+            const VbError v = toVbError(std::current_exception());
+            raportit.push_back(text::ansiToUtf8(v.description()) + " (error " + std::to_string(v.number()) + ")");
         }
-        if (form == "batch") SEPA_Tilisiirto_KotimaanMaksuLopetaEra(f);
-        if (form == "sepa") SEPA_Tilisiirto_SepaEraLopeta(f);
-        SEPA_Tilisiirto_Lopeta(f);
-        tiedosto = f.takeBytes();
-    } catch (const std::exception& e) {
-        const VbError v = toVbError(std::current_exception());
-        raportit.push_back(text::ansiToUtf8(v.description()) + " (error " + std::to_string(v.number()) + ")");
+    } else {
+        try {
+            // Every identifier the file needs, drawn at once before a line is written.
+            SepaTunnusvaraus varaus(1, tunnuksia);
+            platform::files::OutputFile f;
+            f.openInMemory();
+            // Room for the whole file: a payment's lines, and its texts as escaping may grow them.
+            std::size_t koko = 4096;
+            for (const SepaMaksu& m : maksut)
+                koko += 1536 + 6 * (m.nimi.size() + m.viesti.size() + m.katu.size() + m.kaupunki.size() + m.hetu.size());
+            f.reserve(koko);
+            const SepaMaksaja& d = maksaja;
+            sepa_TiedostonAlku(f, static_cast<std::int64_t>(maksut.size()), d.nimi, d.tunnus, booking);
+            if (form == "batch") SEPA_Tilisiirto_KotimaanMaksuAloitaEra(f, d.pvm, d.tunnus, d.iban, d.bic);
+            if (form == "sepa")
+                SEPA_Tilisiirto_SepaEraAloita(f, d.pvm, d.nimi, d.tunnus, d.iban, d.bic,
+                                              o.count("--salary") ? std::optional<std::string_view>("SALA") : std::nullopt);
+            for (SepaMaksu& m : maksut) {
+                if (!raportit.empty()) break;
+                if (form == "sepa") {
+                    SepaMaksunLisat lisat;
+                    if (!m.hetu.empty()) lisat.yksityishenkilo = "x", lisat.henkilotunnus = m.hetu;
+                    if (!m.viite.empty()) lisat.viite = m.viite;
+                    SEPA_Tilisiirto_SepaMaksu(f, m.viesti, m.summa, m.bic, m.nimi, m.katu, m.kaupunki, m.maa, m.iban, lisat);
+                    continue;
+                }
+                if (form == "single")
+                    SEPA_Tilisiirto_KotimaanMaksuAloita(f, d.pvm, d.tunnus, d.iban, d.bic, m.summa, m.bic, m.nimi, m.iban);
+                else SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu(f, m.summa, m.bic, m.nimi, m.iban);
+                if (!m.viite.empty()) SEPA_Tilisiirto_KotimaanViite(f, m.viite);
+                else SEPA_Tilisiirto_KotimaanViesti(f, m.viesti);
+                if (form == "single") SEPA_Tilisiirto_KotimaanMaksuLopeta(f);
+                else SEPA_Tilisiirto_KotimaanMaksuLopetaYksiMaksu(f);
+            }
+            if (form == "batch") SEPA_Tilisiirto_KotimaanMaksuLopetaEra(f);
+            if (form == "sepa") SEPA_Tilisiirto_SepaEraLopeta(f);
+            SEPA_Tilisiirto_Lopeta(f);
+            tiedosto = f.takeBytes();
+        } catch (const std::exception& e) {
+            const VbError v = toVbError(std::current_exception());
+            raportit.push_back(text::ansiToUtf8(v.description()) + " (error " + std::to_string(v.number()) + ")");
+        }
     }
     if (!raportit.empty())
         return fail(err, "the identifier counters in " + kansio + " or the file could not be made: " + raportit.front() +

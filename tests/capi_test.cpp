@@ -29,6 +29,9 @@
 #ifndef KUVERO_SEPA_SCHEMA
 #define KUVERO_SEPA_SCHEMA ""
 #endif
+#ifndef KUVERO_SEPA09_SCHEMA
+#define KUVERO_SEPA09_SCHEMA ""
+#endif
 
 namespace {
 
@@ -736,8 +739,7 @@ kuvero_payment maksu(double summa, const char* nimi, const char* iban) {
 
 // What the bank's schema finds wrong with a file ("" when nothing, or when the machine lacks
 // the schema or xmllint).
-std::string skeemavirheet(const fs::path& tiedosto) {
-    const std::string skeema = KUVERO_SEPA_SCHEMA;
+std::string skeemavirheet(const fs::path& tiedosto, const std::string& skeema = KUVERO_SEPA_SCHEMA) {
     if (skeema.empty() || !fs::exists(skeema) || std::system("command -v xmllint >/dev/null 2>&1") != 0) return {};
     std::string out;
     if (FILE* p = ::popen(("xmllint --noout --schema '" + skeema + "' '" + tiedosto.string() + "' 2>&1").c_str(), "r")) {
@@ -830,6 +832,121 @@ TEST_F(CapiTest, AFileOfAllThreeFormsIsMadeWholeWithItsIdentifiersDrawnAtOnce) {
     EXPECT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksu(f, &d, &p, nullptr), KUVERO_WRONG_ORDER);
     EXPECT_EQ(kuvero_SEPA_Tilisiirto_Lopeta(f, nullptr, nullptr), KUVERO_WRONG_ORDER);
     kuvero_sepa_free(f);
+}
+
+// The pain.001.001.09 form through the same handle: every block names its debtor, a version
+// the library lacks or one chosen too late is refused, and the basic character set puts every
+// text into it or names the field it cannot.
+TEST_F(CapiTest, TheNewerFormIsChosenOnTheHandleBeforeItsFirstPayment) {
+    ASSERT_EQ(kuvero_set_gQWProjekti("QP"), KUVERO_OK);
+    const fs::path polku = root / "maksut09.xml";
+    kuvero_sepa* f = nullptr;
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_Aloita(polku.c_str(), "Pörssi & Co", "0123456789", "true", &f), KUVERO_OK);
+    for (int huono : {0, 1, 3, 8, 10, -1, 0x7fffffff}) {
+        EXPECT_EQ(kuvero_sepa_set_version(f, static_cast<kuvero_sepa_version>(huono)), KUVERO_INVALID_ARGUMENT) << huono;
+        EXPECT_NE(virhe().teksti.find("version: " + std::to_string(huono) + " is no form of the file"), std::string::npos);
+    }
+    EXPECT_EQ(kuvero_sepa_set_basic_characters(f, 1), KUVERO_INVALID_ARGUMENT) << "the 02 form has no such option";
+    ASSERT_EQ(kuvero_sepa_set_version(f, KUVERO_SEPA_PAIN_001_001_09), KUVERO_OK);
+    // The initiating party's name is known already: its '&' has no counterpart in the basic set.
+    EXPECT_EQ(kuvero_sepa_set_basic_characters(f, 1), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(virhe().teksti.rfind("initiator_name: the character '&' has no counterpart", 0), 0u) << virhe().teksti;
+    kuvero_sepa_free(f);
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_Aloita(polku.c_str(), "Pörssi ja Co", "0123456789", "true", &f), KUVERO_OK);
+    ASSERT_EQ(kuvero_sepa_set_version(f, KUVERO_SEPA_PAIN_001_001_09), KUVERO_OK);
+    ASSERT_EQ(kuvero_sepa_set_basic_characters(f, 1), KUVERO_OK);
+    EXPECT_EQ(kuvero_sepa_set_version(f, KUVERO_SEPA_PAIN_001_001_02), KUVERO_INVALID_ARGUMENT);
+    EXPECT_NE(virhe().teksti.find("turn it off first"), std::string::npos);
+
+    // The domestic forms name their debtor too; one without a name is refused for it.
+    kuvero_debtor d = maksaja();
+    kuvero_payment p = maksu(12.5, "Matti Meikäläinen", "FI13 5000 1520 0000 81");
+    EXPECT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksu(f, &d, &p, nullptr), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(virhe().teksti, "debtor.name: the debtor's name is empty");
+    EXPECT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra(f, &d), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(virhe().teksti, "debtor.name: the debtor's name is empty");
+    // A character without a counterpart in the basic set, and a tax text the form has no room for.
+    d = maksaja("Maksaja Öy");
+    kuvero_payment euro = maksu(1, "Kauppa €", "FI13 5000 1520 0000 81");
+    EXPECT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksu(f, &d, &euro, nullptr), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(virhe().teksti.rfind("payment.name: the character '€' has no counterpart in the basic character set", 0), 0u)
+        << virhe().teksti;
+    kuvero_payment vero = maksu(100, "Verohallinto", "FI21 1234 5600 0007 85");
+    vero.reference = "1234561", vero.tax_text = "Oma-aloitteiset verot";
+    EXPECT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksu(f, &d, &vero, nullptr), KUVERO_INVALID_ARGUMENT);
+    EXPECT_EQ(virhe().teksti.rfind("payment.tax_text: ", 0), 0u) << virhe().teksti;
+
+    // A file of every form: payments of their own with their own debtors, a domestic batch, salaries.
+    char* bic = nullptr;
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksu(f, &d, &p, &bic), KUVERO_OK) << virhe().teksti;
+    EXPECT_EQ(ota(bic), "OKOYFIHH");
+    EXPECT_EQ(kuvero_sepa_set_version(f, KUVERO_SEPA_PAIN_001_001_02), KUVERO_WRONG_ORDER);
+    EXPECT_EQ(kuvero_sepa_set_basic_characters(f, 0), KUVERO_WRONG_ORDER);
+    kuvero_debtor toinen = maksaja("Toinen Oy");
+    toinen.iban = "FI55 4234 5670 0000 81", toinen.bic = "HELSFIHH";
+    p = maksu(3, "Liisa", "DE89 3704 0044 0532 0130 00");
+    p.bic = "COBADEFFXXX", p.reference = "RF18 5390 0754 7034";
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksu(f, &toinen, &p, nullptr), KUVERO_OK) << virhe().teksti;
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra(f, &d), KUVERO_OK);
+    p = maksu(100, "Verohallinto", "FI21 1234 5600 0007 85");
+    p.reference = "1234561";
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu(f, &p, nullptr), KUVERO_OK) << virhe().teksti;
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_KotimaanMaksuLopetaEra(f), KUVERO_OK);
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_SepaEraAloita(f, &d, 1), KUVERO_OK);
+    p = maksu(2500, "Työntekijä Åström", "FI13 5000 1520 0000 81");
+    p.street = "Große Straße 1", p.town = "Oulu", p.personal_id = "010101A900R", p.message = "Palkka 8/2024";
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_SepaMaksu(f, &p, nullptr), KUVERO_OK) << virhe().teksti;
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_SepaEraLopeta(f), KUVERO_OK);
+    char* tavut = nullptr;
+    size_t koko = 0;
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_Lopeta(f, &tavut, &koko), KUVERO_OK) << virhe().teksti;
+    const std::string sisalto(tavut, koko);
+    kuvero_free(tavut);
+    kuvero_sepa_free(f);
+    EXPECT_EQ(lue(polku), sisalto);
+    EXPECT_EQ(skeemavirheet(polku, KUVERO_SEPA09_SCHEMA), "");
+    EXPECT_NE(sisalto.find("urn:iso:std:iso:20022:tech:xsd:pain.001.001.09"), std::string::npos);
+    // The initiating party is the handle's; each block's debtor its own, in the basic set.
+    EXPECT_EQ(kaikki(sisalto, "<Nm>([^<]*)</Nm>"),
+              (std::vector<std::string>{"Porssi ja Co", "Maksaja Oy", "Matti Meikalainen", "Toinen Oy", "Liisa",
+                                        "Maksaja Oy", "Verohallinto", "Maksaja Oy", "Tyontekija Astrom"}));
+    EXPECT_EQ(kaikki(sisalto, "<NbOfTxs>([^<]*)</NbOfTxs>"), (std::vector<std::string>{"4", "1", "1", "1", "1"}));
+    EXPECT_NE(sisalto.find("<StrtNm>Grosse Strasse 1</StrtNm>"), std::string::npos);
+    EXPECT_NE(sisalto.find("<Cd>SALA</Cd>"), std::string::npos);
+    EXPECT_EQ(kaikki(sisalto, "<PmtInfId>([^<]*)</PmtInfId>").size(), 4u);
+}
+
+// More payments than the family's 16-bit count: the header counts them all and the bank's
+// schema takes the file.
+TEST_F(CapiTest, AFileTakesMorePaymentsThanASixteenBitCount) {
+    ASSERT_EQ(kuvero_set_gSepaUtf8("ok"), KUVERO_OK);
+    ASSERT_EQ(kuvero_set_gSepaAinaBIC(1), KUVERO_OK);
+    const fs::path polku = root / "maksut.xml";
+    kuvero_sepa* f = nullptr;
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_Aloita(polku.c_str(), "Yritys Oy", "0123456789", "true", &f), KUVERO_OK);
+    kuvero_debtor d = maksaja("Yritys Oy");
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_SepaEraAloita(f, &d, 0), KUVERO_OK);
+    constexpr int n = 40000;
+    for (int i = 1; i <= n; ++i) {
+        const std::string nimi = "Saaja " + std::to_string(i);
+        kuvero_payment p = maksu(i % 900 + 0.25, nimi.c_str(), "FI13 5000 1520 0000 81");
+        p.reference = "1234561";
+        ASSERT_EQ(kuvero_SEPA_Tilisiirto_SepaMaksu(f, &p, nullptr), KUVERO_OK) << i << ": " << virhe().teksti;
+    }
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_SepaEraLopeta(f), KUVERO_OK);
+    char* tavut = nullptr;
+    size_t koko = 0;
+    ASSERT_EQ(kuvero_SEPA_Tilisiirto_Lopeta(f, &tavut, &koko), KUVERO_OK) << virhe().teksti;
+    const std::string sisalto(tavut, koko);
+    kuvero_free(tavut);
+    kuvero_sepa_free(f);
+    EXPECT_NE(sisalto.find("<NbOfTxs>40000</NbOfTxs>"), std::string::npos);
+    std::size_t tx = 0;
+    for (std::size_t p = 0; (p = sisalto.find("<CdtTrfTxInf>", p)) != std::string::npos; ++p) ++tx;
+    EXPECT_EQ(tx, static_cast<std::size_t>(n));
+    EXPECT_NE(sisalto.find("<Nm>Saaja 40000</Nm>"), std::string::npos);
+    EXPECT_EQ(lue(polku), sisalto);
+    EXPECT_EQ(skeemavirheet(polku), "");
 }
 
 TEST_F(CapiTest, ThePlainFormAndTheBicRuleFollowTheSettingsAtTheStart) {
@@ -1135,6 +1252,8 @@ TEST(CapiInterface, SymbolsKeepTheVersionNodeTheyCameWith) {
         {"kuvero_number_check", "KUVERO_1.1"},
         {"kuvero_number_check_many", "KUVERO_1.1"},
         {"kuvero_iban_check_strict", "KUVERO_1.1"},
+        {"kuvero_sepa_set_version", "KUVERO_1.2"},
+        {"kuvero_sepa_set_basic_characters", "KUVERO_1.2"},
     };
     for (const auto& s : symbolit) {
         SCOPED_TRACE(s.nimi);
@@ -1165,9 +1284,11 @@ TEST(CapiInterface, SymbolsKeepTheVersionNodeTheyCameWith) {
     EXPECT_EQ(solmuissa["KUVERO_1.1"], (std::set<std::string>{"kuvero_status_text", "kuvero_version", "kuvero_version_number",
                                                               "kuvero_number_check", "kuvero_number_check_many",
                                                               "kuvero_iban_check_strict"}));
+    EXPECT_EQ(solmuissa["KUVERO_1.2"],
+              (std::set<std::string>{"kuvero_sepa_set_version", "kuvero_sepa_set_basic_characters"}));
     EXPECT_GT(solmuissa["KUVERO_1"].size(), 90u);
     for (const auto& [solmu, nimet] : solmuissa) {
-        EXPECT_TRUE(solmu == "KUVERO_1" || solmu == "KUVERO_1.1") << solmu << ": " << *nimet.begin();
+        EXPECT_TRUE(solmu == "KUVERO_1" || solmu == "KUVERO_1.1" || solmu == "KUVERO_1.2") << solmu << ": " << *nimet.begin();
         for (const auto& n : nimet) EXPECT_EQ(n.rfind("kuvero_", 0), 0u) << n;
     }
 }

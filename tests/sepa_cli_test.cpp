@@ -10,6 +10,9 @@
 #ifndef KUVERO_SEPA_SCHEMA
 #define KUVERO_SEPA_SCHEMA ""
 #endif
+#ifndef KUVERO_SEPA09_SCHEMA
+#define KUVERO_SEPA09_SCHEMA ""
+#endif
 
 namespace kr::test {
 
@@ -39,17 +42,15 @@ protected:
         return a;
     }
     // Validates a file against the schema; false with the reason in *why when it fails.
-    static bool schemaValid(const fs::path& file, std::string* why) {
-        const std::string cmd = "xmllint --noout --schema '" + std::string(KUVERO_SEPA_SCHEMA) + "' '" +
-                                file.string() + "' 2>&1";
+    static bool schemaValid(const fs::path& file, std::string* why, const std::string& schema = KUVERO_SEPA_SCHEMA) {
+        const std::string cmd = "xmllint --noout --schema '" + schema + "' '" + file.string() + "' 2>&1";
         std::FILE* p = ::popen(cmd.c_str(), "r");
         char buf[512];
         why->clear();
         while (std::fgets(buf, sizeof buf, p)) *why += buf;
         return ::pclose(p) == 0;
     }
-    static bool schemaAvailable() {
-        const std::string schema = KUVERO_SEPA_SCHEMA;
+    static bool schemaAvailable(const std::string& schema = KUVERO_SEPA_SCHEMA) {
         return !schema.empty() && fs::exists(schema) && std::system("command -v xmllint >/dev/null 2>&1") == 0;
     }
     std::size_t counterRows(const char* file) {
@@ -121,10 +122,14 @@ TEST_F(SepaCli, EveryBadRowOrOptionStopsTheFile) {
     const std::string header = "name;iban;bic;amount;reference;message\r\n";
     const fs::path out = root / "maksut.xml";
     int n = 0;
+    // Both forms of the file refuse them alike.
+    for (const char* pain : {"02", "09"})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.expect);
+        SCOPED_TRACE(std::string(c.expect) + ", --pain " + pain);
         writeFile(root / "maksut.csv", header + ok + c.csv);
-        Result r = run(args(c.options, (root / "maksut.csv").string(), out.string()));
+        auto o = c.options;
+        o.emplace_back("--pain", pain);
+        Result r = run(args(o, (root / "maksut.csv").string(), out.string()));
         EXPECT_EQ(r.status, cli::kInvalid) << r.err;
         EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -155,10 +160,11 @@ TEST_F(SepaCli, EveryBadRowOrOptionStopsTheFile) {
         {"", "is empty: a header row naming the columns is needed"},
         {"name;iban;amount\r\n\r\n", "no payments in"},
     };
+    for (const char* pain : {"02", "09"})
     for (const Sepa& c : sepa) {
-        SCOPED_TRACE(c.expect);
+        SCOPED_TRACE(std::string(c.expect) + ", --pain " + pain);
         writeFile(root / "maksut.csv", c.csv);
-        Result r = run(args({{"--form", "sepa"}}, (root / "maksut.csv").string(), out.string()));
+        Result r = run(args({{"--form", "sepa"}, {"--pain", pain}}, (root / "maksut.csv").string(), out.string()));
         EXPECT_EQ(r.status, cli::kInvalid) << r.err;
         EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out));
@@ -168,6 +174,101 @@ TEST_F(SepaCli, EveryBadRowOrOptionStopsTheFile) {
     Result r = run(args({}, (root / "maksut.csv").string(), out.string()));
     EXPECT_EQ(r.status, cli::kInvalid);
     EXPECT_NE(r.err.find("line 1: the column 'town' needs --form sepa"), std::string::npos) << r.err;
+}
+
+// --pain 09: the newer form in every block form and in the basic character set, the options
+// of the older form refused beside it, and a character the basic set lacks named by its line.
+TEST_F(SepaCli, ThePain09FormAndItsOptions) {
+    writeFile(root / "maksut.csv", "name;iban;bic;amount;reference;message\r\n"
+                                   "P\xC3\xB6rssi & \xC3\x85ke;FI21 1234 5600 0007 85;;1 234,50;;Lasku \"\xC3\x9F\"\r\n"
+                                   "Schmidt;DE89 3704 0044 0532 0130 00;DEUTDEFF;0,01;RF18 5390 0754 7034;\r\n");
+    const std::string csv = (root / "maksut.csv").string();
+    const fs::path out = root / "maksut.xml";
+    struct Usage {
+        std::vector<std::pair<std::string, std::string>> options;
+        const char* expect;
+    } usage[] = {
+        {{{"--pain", "09"}, {"--legacy", ""}}, "--legacy shapes only the pain.001.001.02 form: it does not go with --pain 09"},
+        {{{"--pain", "09"}, {"--utf8", ""}}, "--utf8 shapes only the pain.001.001.02 form"},
+        {{{"--pain", "09"}, {"--always-bic", ""}}, "--always-bic shapes only the pain.001.001.02 form"},
+        {{{"--pain", "9"}}, "--pain is 02 or 09"},
+        {{{"--pain", "001.001.09"}}, "--pain is 02 or 09"},
+        {{{"--basic-characters", ""}}, "--basic-characters goes with --pain 09"},
+        {{{"--pain", "02"}, {"--basic-characters", ""}}, "--basic-characters goes with --pain 09"},
+    };
+    for (const Usage& c : usage) {
+        SCOPED_TRACE(c.expect);
+        Result r = run(args(c.options, csv, out.string()));
+        EXPECT_EQ(r.status, cli::kUsage) << r.err;
+        EXPECT_EQ(r.err.rfind(std::string("kuvero sepa: ") + c.expect, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_EQ(counterRows("sepapmt.oma"), 0u);
+
+    // Every block form, as it is and in the basic set; --pain 02 is the default form.
+    const bool skeema = schemaAvailable(KUVERO_SEPA09_SCHEMA);
+    struct Form {
+        std::vector<std::pair<std::string, std::string>> options;
+        const char* nimi;  // the first payee as written
+        std::size_t blocks;
+    } forms[] = {
+        {{{"--pain", "09"}}, "P\xC3\xB6rssi &amp; \xC3\x85ke", 2},
+        {{{"--pain", "09"}, {"--form", "batch"}, {"--batch-booking", "false"}}, "P\xC3\xB6rssi &amp; \xC3\x85ke", 1},
+        {{{"--pain=09", ""}, {"--form", "sepa"}, {"--salary", ""}}, "P\xC3\xB6rssi &amp; \xC3\x85ke", 1},
+        {{{"--pain", "09"}, {"--basic-characters", ""}, {"--debtor-name", "Maksaja \xC3\x96y"}}, nullptr, 2},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.options[0].first + " " + f.options[0].second + " " + std::to_string(f.options.size()));
+        std::string xml;
+        if (f.nimi) {
+            Result r = run(args(f.options, csv, out.string()));
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            xml = readFile(out);
+            EXPECT_NE(xml.find("<Nm>" + std::string(f.nimi) + "</Nm>"), std::string::npos);
+        } else {
+            // The basic set has no '&': a file without one, its letters put into the set.
+            writeFile(root / "perus.csv", "name;iban;amount;message\r\nP\xC3\xB6rssi \xC3\x85ke;FI2112345600000785;5;"
+                                          "Stra\xC3\x9F" "e \xE2\x80\x93 \xC3\xA9t\xC3\xA9\r\n"
+                                          "B;FI2112345600000785;6;\r\n");
+            Result r = run(args(f.options, (root / "perus.csv").string(), out.string()));
+            ASSERT_EQ(r.status, 0) << r.err;
+            xml = readFile(out);
+            EXPECT_NE(xml.find("<Nm>Maksaja Oy</Nm>"), std::string::npos);
+            EXPECT_NE(xml.find("<Nm>Porssi Ake</Nm>"), std::string::npos);
+            EXPECT_NE(xml.find("<Ustrd>Strasse - ete</Ustrd>"), std::string::npos);
+            EXPECT_TRUE(std::all_of(xml.begin(), xml.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }));
+        }
+        EXPECT_NE(xml.find("xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.09\""), std::string::npos);
+        std::size_t blocks = 0;
+        for (std::size_t p = 0; (p = xml.find("<PmtInf>", p)) != std::string::npos; ++p) ++blocks;
+        EXPECT_EQ(blocks, f.blocks);
+        if (skeema) {
+            std::string why;
+            EXPECT_TRUE(schemaValid(out, &why, KUVERO_SEPA09_SCHEMA)) << why;
+        }
+        fs::remove(out);
+    }
+    Result r = run(args({{"--pain", "02"}}, csv, out.string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readFile(out).find("pain.001.001.02"), std::string::npos);
+    fs::remove(out);
+
+    // A character the basic set has no counterpart for is named with its line and column.
+    writeFile(root / "maksut.csv", "name;iban;amount;message\r\nA;FI2112345600000785;5;\r\n"
+                                   "B;FI2112345600000785;5;Kiitos & hei\r\n");
+    const std::size_t drawn = counterRows("sepapmt.oma");
+    r = run(args({{"--pain", "09"}, {"--basic-characters", ""}}, csv, out.string()));
+    EXPECT_EQ(r.status, cli::kInvalid);
+    EXPECT_EQ(r.err, "kuvero sepa: line 3, column message: the character '&' has no counterpart in the basic "
+                     "character set (a-z, A-Z, 0-9, / - ? : ( ) . , ' + and space)\n");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(counterRows("sepapmt.oma"), drawn);
+    r = run(args({{"--pain", "09"}, {"--basic-characters", ""}, {"--debtor-name", "A & B"}}, csv, out.string()));
+    EXPECT_EQ(r.status, cli::kInvalid);
+    EXPECT_EQ(r.err.rfind("kuvero sepa: --debtor-name: the character '&' has no counterpart", 0), 0u) << r.err;
+    if (!skeema) GTEST_SKIP() << "the pain.001.001.09 schema or xmllint is not available: the files were not validated";
 }
 
 TEST_F(SepaCli, CountersThatCannotBeDrawnWriteNoFile) {
@@ -315,6 +416,29 @@ TEST_F(SepaCli, AFileDrawsItsIdentifiersOnceAndTheyKeepGrowing) {
     // 5 + 6 + 6 payment-information numbers, 3 message numbers, each its own row.
     EXPECT_EQ(counterRows("sepapmt.oma"), 17u);
     EXPECT_EQ(counterRows("sepamsg.oma"), 3u);
+}
+
+// A file takes more payments than the family's 16-bit count: the header counts them all and
+// the bank's schema takes the file.
+TEST_F(SepaCli, MorePaymentsThanASixteenBitCountGoIntoOneFile) {
+    constexpr int n = 40000;
+    std::string csv = "name;iban;amount;reference\r\n";
+    for (int i = 1; i <= n; ++i) csv += "Saaja " + std::to_string(i) + ";FI2112345600000785;" + std::to_string(i % 900 + 1) + ",50;1234561\r\n";
+    writeFile(root / "maksut.csv", csv);
+    const fs::path out = root / "maksut.xml";
+    Result r = run(args({{"--form", "batch"}}, (root / "maksut.csv").string(), out.string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string xml = readFile(out);
+    EXPECT_NE(xml.find("<NbOfTxs>40000</NbOfTxs>"), std::string::npos);
+    std::size_t tx = 0;
+    for (std::size_t p = 0; (p = xml.find("<CdtTrfTxInf>", p)) != std::string::npos; ++p) ++tx;
+    EXPECT_EQ(tx, static_cast<std::size_t>(n));
+    EXPECT_NE(xml.find("<Nm>Saaja 40000</Nm>"), std::string::npos);
+    EXPECT_EQ(counterRows("sepapmt.oma"), static_cast<std::size_t>(n) + 1);
+    if (schemaAvailable()) {
+        std::string why;
+        EXPECT_TRUE(schemaValid(out, &why)) << why;
+    }
 }
 
 // The family's Windows paths work as in the library: a backslash separates folders and c: is

@@ -140,6 +140,7 @@ public:
         s_ += r;
         s_ += "\r\n";
     }
+    void lisaa(std::string_view valmis) { s_ += valmis; }
     // <nimi>teksti</nimi>: a text of the system (Windows-1252), escaped and in UTF-8.
     void teksti(std::string_view nimi, std::string_view ansi) {
         avaa(nimi);
@@ -236,7 +237,9 @@ struct Tarkistettu {
 };
 
 // Checks a block's payer and payments (those from maksut[alku] on) and adds it to the file.
-void lisaaLohko(Tarkistettu& t, const Sepa09Asetukset& a, SepaMaksaja d, std::size_t alku) {
+// maksutTarkistettu: the payments have passed sepa09_TarkistaMaksu with these settings already.
+void lisaaLohko(Tarkistettu& t, const Sepa09Asetukset& a, SepaMaksaja d, std::size_t alku,
+                bool maksutTarkistettu = false) {
     if (a.palkka && a.muoto != Sepa09Muoto::Sepa) raise(err::InvalidArgument, "salaries go in a SEPA batch");
     TarkistettuLohko l{a.muoto, a.palkka, std::move(d), a.maksajanOsoite, alku, t.maksut.size(), 0};
     if (auto v = maksajanVika(a, l.maksaja, l.osoite)) throw Sepa09Hylatty({std::move(*v), std::nullopt});
@@ -244,7 +247,8 @@ void lisaaLohko(Tarkistettu& t, const Sepa09Asetukset& a, SepaMaksaja d, std::si
         raise(err::InvalidArgument, "the file holds more payments than its header can count");
     for (std::size_t i = alku; i < t.maksut.size(); ++i) {
         SepaMaksu& m = t.maksut[i];
-        if (auto v = sepa09_TarkistaMaksu(a, m)) throw Sepa09Hylatty({std::move(*v), i});
+        if (!maksutTarkistettu)
+            if (auto v = sepa09_TarkistaMaksu(a, m)) throw Sepa09Hylatty({std::move(*v), i});
         const std::int64_t s = sentteina(m.summa);
         if (t.yhteensa > kSuurinSummaSentteina - s)
             raise(err::InvalidArgument, "the payments of the file together are more than its control sum can hold");
@@ -256,7 +260,8 @@ void lisaaLohko(Tarkistettu& t, const Sepa09Asetukset& a, SepaMaksaja d, std::si
     t.lohkot.push_back(std::move(l));
 }
 
-Tarkistettu tarkista(const Sepa09Asetukset& a, SepaMaksaja d, std::vector<SepaMaksu> maksut) {
+Tarkistettu tarkista(const Sepa09Asetukset& a, SepaMaksaja d, std::vector<SepaMaksu> maksut,
+                     bool maksutTarkistettu = false) {
     Tarkistettu t;
     t.eraKirjaus = a.eraKirjaus;
     t.maksut = std::move(maksut);
@@ -268,7 +273,7 @@ Tarkistettu tarkista(const Sepa09Asetukset& a, SepaMaksaja d, std::vector<SepaMa
     if (t.maksut.empty()) raise(err::InvalidArgument, "the file holds no payment");
     // The initiating party is the debtor, as in the family's files.
     t.aloittajanNimi = d.nimi, t.aloittajanTunnus = d.tunnus;
-    lisaaLohko(t, a, std::move(d), 0);
+    lisaaLohko(t, a, std::move(d), 0, maksutTarkistettu);
     return t;
 }
 
@@ -318,9 +323,16 @@ public:
             pvm_ = pvm(l.maksaja.pvm);
             if (l.muoto == Sepa09Muoto::Yksittain) {
                 // One transaction per block: the block's identifier is the transaction's too.
+                // What every block of the payer says alike is made once.
+                std::string vakio;
+                {
+                    Tiedosto apu(t_, vakio);
+                    apu.pvm_ = pvm_;
+                    apu.lohkonVakio(l);
+                }
                 for (std::size_t i = l.alku; i < l.loppu; ++i) {
                     const std::string id = tunnus(SEPA_Tilisiirto_VapaaPmtInfId());
-                    lohkonAlku(l, id, 1, t_.sentit[i]);
+                    lohkonAlku(l, id, 1, t_.sentit[i], &vakio);
                     maksu(i, id);
                     k_.rivi("</PmtInf>");
                 }
@@ -387,14 +399,22 @@ private:
         k_.rivi("");
     }
 
-    void lohkonAlku(const TarkistettuLohko& l, const std::string& id, std::uint64_t maksuja, std::int64_t sentit) {
-        const SepaMaksaja& d = l.maksaja;
+    // The block's opening; vakio: its part from PmtTpInf on, made already.
+    void lohkonAlku(const TarkistettuLohko& l, const std::string& id, std::uint64_t maksuja, std::int64_t sentit,
+                    const std::string* vakio = nullptr) {
         k_.rivi("<PmtInf>");
         k_.teksti("PmtInfId", id);
         k_.rivi("<PmtMtd>TRF</PmtMtd>");
         k_.rivi(t_.eraKirjaus ? "<BtchBookg>true</BtchBookg>" : "<BtchBookg>false</BtchBookg>");
         k_.luku("NbOfTxs", maksuja);
         k_.summa("CtrlSum", sentit);
+        if (vakio) k_.lisaa(*vakio);
+        else lohkonVakio(l);
+    }
+
+    // What a block says of its type, date, payer and charges.
+    void lohkonVakio(const TarkistettuLohko& l) {
+        const SepaMaksaja& d = l.maksaja;
         k_.rivi("<PmtTpInf>");
         k_.rivi("<SvcLvl>");
         k_.rivi("<Cd>SEPA</Cd>");
@@ -557,6 +577,11 @@ std::optional<SepaVika> sepa09_TarkistaMaksu(const Sepa09Asetukset& a, SepaMaksu
 
 std::string sepa09_Tiedosto(const Sepa09Asetukset& asetukset, SepaMaksaja maksaja, std::vector<SepaMaksu> maksut) {
     return kirjoita(tarkista(asetukset, std::move(maksaja), std::move(maksut)));
+}
+
+std::string sepa09_TiedostoTarkistetuista(const Sepa09Asetukset& asetukset, SepaMaksaja maksaja,
+                                         std::vector<SepaMaksu> maksut) {
+    return kirjoita(tarkista(asetukset, std::move(maksaja), std::move(maksut), true));
 }
 
 std::string sepa09_Lohkoista(const Sepa09Asetukset& yhteiset, std::string aloittajanNimi, std::string aloittajanTunnus,

@@ -74,6 +74,12 @@ std::optional<SepaVika> sepa09_TarkistaMaksu(const Sepa09Asetukset& asetukset, S
 // payments and amounts beyond what the control sum can hold raise error 5; a counter that
 // cannot be drawn raises its error.
 std::string sepa09_Tiedosto(const Sepa09Asetukset& asetukset, SepaMaksaja maksaja, std::vector<SepaMaksu> maksut);
+// The same file from payments that sepa09_TarkistaMaksu has passed with the same settings and
+// left as it writes them (a door that checks each payment as it reads it, to name the first
+// bad one where it stands): they are not checked twice. The payer is checked as above.
+std::string sepa09_TiedostoTarkistetuista(const Sepa09Asetukset& asetukset, SepaMaksaja maksaja,
+                                         std::vector<SepaMaksu> maksut);
+
 // A block of a file made of blocks, as the C library's handle records them: each its own form,
 // payer (named in every block of this form) and payments; a single-payment block puts each of
 // its payments in a block of its own.

@@ -220,6 +220,8 @@ _PROTOTYPES = {
     "kuvero_SEPA_Tilisiirto_SepaEraLopeta": ([ctypes.c_void_p], _i),
     "kuvero_SEPA_Tilisiirto_Lopeta": ([ctypes.c_void_p, _OUT, ctypes.POINTER(ctypes.c_size_t)], _i),
     "kuvero_sepa_free": ([ctypes.c_void_p], None),
+    "kuvero_sepa_set_version": ([ctypes.c_void_p, _i], _i),
+    "kuvero_sepa_set_basic_characters": ([ctypes.c_void_p, _i], _i),
     "kuvero_version": ([], ctypes.c_char_p),
     "kuvero_number_check": ([_i, _T, _INT, _OUT], _i),
     "kuvero_number_check_many": ([_i, _T, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_size_t], _i),

@@ -1,4 +1,5 @@
-"""The ISO 20022 credit-transfer file (pain.001.001.02) that the family's programs send to the bank.
+"""The ISO 20022 credit-transfer file that the family's programs send to the bank: pain.001.001.02, or
+pain.001.001.09 (the SEPA rulebook's form since 2023) with CreditTransfer(..., pain="09").
 
 >>> from kuvero import sepa
 >>> payer = sepa.Debtor(date='30.8.2024', iban='FI21 1234 5600 0007 85', bic='NDEAFIHH',
@@ -14,7 +15,13 @@ The payments are checked as they are added, by the same checks as the kuvero too
 that the bank's schema or a bank would refuse raises InvalidPayment (a ValueError), which names
 the field and the reason. The file is made by finish(): every identifier it needs is drawn from
 the company's counters at once (kuvero.set_company_folder), and a file is written only whole. The settings that shape it (kuvero.set_sepa_utf8, set_always_bic,
-set_program, set_company_folder) are taken when the CreditTransfer is made.
+set_program, set_company_folder) are taken when the CreditTransfer is made; set_sepa_utf8 and
+set_always_bic shape the pain.001.001.02 form only.
+
+With pain="09" every block names its payer, so Debtor.name is required in every form; with
+basic_characters=True too, every text is put into the rulebook's basic character set (a-z A-Z
+0-9 / - ? : ( ) . , ' + and space: "Pörssi" as "Porssi"), and a text with a character that has no
+counterpart there raises InvalidPayment naming its field.
 """
 import ctypes
 import dataclasses
@@ -106,14 +113,30 @@ class CreditTransfer:
     >>> kuvero.reset()
     """
 
+    _PAIN = {"02": 2, "09": 9}  # kuvero_sepa_version
+
     def __init__(self, path: Union[str, "os.PathLike[str]", None] = None, initiator: str = "",
-                 initiator_id: str = "", batch_booking: bool = True) -> None:
+                 initiator_id: str = "", batch_booking: bool = True, pain: str = "02",
+                 basic_characters: bool = False) -> None:
+        """pain: "02" (pain.001.001.02, the default) or "09" (pain.001.001.09); basic_characters
+        (pain "09" only): every text in the rulebook's basic character set."""
+        self._h = ctypes.c_void_p()
+        version = self._PAIN.get(pain) if isinstance(pain, str) else None
+        if version is None:
+            raise _c.InvalidInput(_c.INVALID_ARGUMENT, 5, f"pain: {pain!r} is no form of the file ('02' or '09')", 0)
         handle = ctypes.c_void_p()
         target = None if path is None else _c.utf8(os.fspath(path), "the path")
         _c.raise_for(_c.lib.kuvero_SEPA_Tilisiirto_Aloita(
             target, _c.utf8(initiator, "the initiating party"), _c.utf8(initiator_id, "the identifier"),
             b"true" if batch_booking else b"false", ctypes.byref(handle)))
         self._h = handle
+        try:
+            _c.call("kuvero_sepa_set_version", handle, version)
+            if basic_characters:
+                _c.call("kuvero_sepa_set_basic_characters", handle, 1)
+        except BaseException:
+            self.close()
+            raise
 
     def _handle(self):
         if not self._h:

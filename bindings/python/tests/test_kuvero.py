@@ -32,6 +32,7 @@ SEED = 20261213
 N = 3000
 # The bank's schema of the file, when the test run names it.
 SCHEMA = os.environ.get("KUVERO_SEPA_SCHEMA", "")
+SCHEMA09 = os.environ.get("KUVERO_SEPA09_SCHEMA", "")
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -571,6 +572,46 @@ class CreditTransferFile(Fresh):
         if SCHEMA and os.path.exists(SCHEMA) and shutil.which("xmllint"):
             check = subprocess.run(["xmllint", "--noout", "--schema", SCHEMA, path], capture_output=True, text=True)
             self.assertEqual(check.returncode, 0, check.stderr)
+
+    def test_pain09_in_every_form_and_in_the_basic_characters(self):
+        payer = dataclasses.replace(self.payer, name="Yritys Öy")
+        for basic in (False, True):
+            path = os.path.join(self.folder, f"maksut09-{basic}.xml")
+            with sepa.CreditTransfer(path, initiator="Yritys Oy", initiator_id="0123456789", pain="09",
+                                     basic_characters=basic) as f:
+                f.payment(payer, sepa.Payment(12.5, "Matti Meikäläinen", "FI13 5000 1520 0000 81",
+                                              reference="RF18 5390 0754 7034"))
+                with f.domestic_batch(payer) as batch:
+                    batch.add(sepa.Payment(100, "Verohallinto", "FI21 1234 5600 0007 85", reference="1234561"))
+                with f.sepa_batch(payer, salary=True) as batch:
+                    batch.add(sepa.Payment(2500, "Työntekijä", "FI13 5000 1520 0000 81", street="Große Straße 1",
+                                           town="Oulu", personal_id="010101A900R", message="Palkka"))
+                data = f.finish()
+            text = data.decode("utf-8")
+            self.assertIn("urn:iso:std:iso:20022:tech:xsd:pain.001.001.09", text)
+            self.assertIn("<NbOfTxs>3</NbOfTxs>", text)
+            self.assertIn("<Nm>Matti Meikalainen</Nm>" if basic else "<Nm>Matti Meikäläinen</Nm>", text)
+            self.assertIn("<StrtNm>Grosse Strasse 1</StrtNm>" if basic else "<StrtNm>Große Straße 1</StrtNm>", text)
+            if SCHEMA09 and os.path.exists(SCHEMA09) and shutil.which("xmllint"):
+                check = subprocess.run(["xmllint", "--noout", "--schema", SCHEMA09, path], capture_output=True, text=True)
+                self.assertEqual(check.returncode, 0, check.stderr)
+
+    def test_pain09_refuses_what_it_cannot_carry(self):
+        with sepa.CreditTransfer(initiator="Y", initiator_id="1", pain="09", basic_characters=True) as f:
+            # Every block of the form names its payer.
+            with self.assertRaises(sepa.InvalidPayment) as e:
+                f.payment(self.payer, sepa.Payment(1, "Saaja", "FI21 1234 5600 0007 85"))
+            self.assertEqual((e.exception.record, e.exception.field), ("debtor", "name"))
+            payer = dataclasses.replace(self.payer, name="Y")
+            with self.assertRaises(sepa.InvalidPayment) as e:
+                f.payment(payer, sepa.Payment(1, "Kauppa €", "FI21 1234 5600 0007 85"))
+            self.assertEqual((e.exception.record, e.exception.field), ("payment", "name"))
+            self.assertIn("has no counterpart in the basic character set", e.exception.reason)
+        for bad in ("9", "03", 9, None):
+            with self.assertRaises(kuvero.InvalidInput, msg=repr(bad)):
+                sepa.CreditTransfer(initiator="Y", initiator_id="1", pain=bad)
+        with self.assertRaises(kuvero.InvalidInput):
+            sepa.CreditTransfer(initiator="Y", initiator_id="1", basic_characters=True)
 
     def test_a_file_in_a_folder_that_is_not_there_draws_nothing(self):
         f = sepa.CreditTransfer(os.path.join(self.folder, "ei", "maksut.xml"), initiator="Y", initiator_id="1")
