@@ -19,6 +19,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "platform/qt/qt_backend.hpp"
 #include "platform/qt/qt_ansi_validator.hpp"
@@ -76,7 +78,7 @@ private:
         for (double size = designSize_; designSize_ > 0; size -= 0.5) {
             f.setPointSizeF(size);
             const QFontMetrics m(f);
-            fits = oneLine ? m.horizontalAdvance(caption_) <= width()
+            fits = oneLine ? fitsOnOneLine(f, m)
                            : m.boundingRect(QRect(0, 0, std::max(1, width()), 1 << 20), Qt::TextWordWrap, caption_)
                                      .height() <= height();
             if (fits || size - 0.5 < least) break;
@@ -89,9 +91,35 @@ private:
         if (text() != shown) setText(shown);
         fitting_ = false;
     }
+    // Whether the caption fits the label's width in font f. Shaping a text (a status line's,
+    // at every key) costs more than the rest of a click; the sum of the characters' own advances
+    // is the shaped width but for kerning, which draws a Latin text's letters together far more
+    // than apart, so a sum that fits with a margin of 2 % and 2 pixels needs no shaping. The
+    // advances of Latin-1 characters are kept per font.
+    bool fitsOnOneLine(const QFont& f, const QFontMetrics& m) {
+        if (f != advancesFont_) {
+            advancesFont_ = f;
+            advances_.fill(-1);
+        }
+        qreal sum = 0;
+        for (const QChar ch : caption_) {
+            const char16_t u = ch.unicode();
+            if (u >= advances_.size() || ch.isSurrogate() || ch.category() == QChar::Mark_NonSpacing) {
+                sum = -1;
+                break;
+            }
+            qreal& a = advances_[u];
+            if (a < 0) a = QFontMetricsF(f).horizontalAdvance(ch);
+            sum += a;
+        }
+        if (sum >= 0 && sum * 1.02 + 2 <= width()) return true;
+        return m.horizontalAdvance(caption_) <= width();
+    }
     QString caption_;
     double designSize_;
     bool fitting_ = false;
+    QFont advancesFont_;
+    std::array<qreal, 256> advances_{};
 };
 
 // A button keeps its design size; where the host's font is wider than the one the design was
