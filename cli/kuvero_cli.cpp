@@ -426,8 +426,8 @@ void printHelp(std::FILE* out) {
                79) +
         "\n\nCommands:\n";
     // Each command's synopsis, and the first sentence of its help on the lines below it, 20
-    // columns in: the completion takes no such line for a command, and help2man makes the
-    // pair a tagged paragraph of the manual page.
+    // columns in: the completion takes no such line for a command, and the manual page's test
+    // finds every command listed here in the page.
     const std::string sisennys(20, ' ');
     for (const Command& c : commands()) {
         const std::string_view help = c.help;

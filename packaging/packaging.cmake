@@ -11,25 +11,24 @@ file(RELATIVE_PATH _kuvero_bin_to_programs "/p/${CMAKE_INSTALL_BINDIR}" "/p/${KU
 
 install(FILES packaging/ainehake.oma DESTINATION ${KUVERO_PROGRAM_DIR})
 
-# The manual page of the tool, from its own --help.
-find_program(KUVERO_HELP2MAN help2man)
-find_program(KUVERO_GZIP gzip)
-if(KUVERO_HELP2MAN AND KUVERO_GZIP)
-  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/kuvero.1.gz"
-    COMMAND "${KUVERO_HELP2MAN}" --no-info --section=1 --version-string=${PROJECT_VERSION}
-            "--name=the Kuvero family's business routines for scripts and other programs"
-            "--include=${CMAKE_CURRENT_SOURCE_DIR}/packaging/kuvero.h2m"
-            --output=kuvero.1 "$<TARGET_FILE:kuvero>"
-    COMMAND "${KUVERO_GZIP}" -9nf kuvero.1
-    DEPENDS kuvero "${CMAKE_CURRENT_SOURCE_DIR}/packaging/kuvero.h2m"
-    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-    COMMENT "Manual page of kuvero"
+# The manual pages, written as sources in packaging/man: the version put in, then compressed
+# as Debian keeps them. The tool's page is installed here, the windowed programs' pages with
+# their programs below. The test manpages checks the pages as configured here.
+set(KUVERO_MAN_DIR "${CMAKE_BINARY_DIR}/man")
+find_program(KUVERO_GZIP gzip REQUIRED)
+set(_kuvero_man_pages)
+foreach(program kuvero kuvero-muistio kuvero-palvelut)
+  configure_file(packaging/man/${program}.1 "${KUVERO_MAN_DIR}/${program}.1" @ONLY)
+  add_custom_command(OUTPUT "${KUVERO_MAN_DIR}/${program}.1.gz"
+    COMMAND "${KUVERO_GZIP}" -9nkf "${program}.1"
+    DEPENDS "${KUVERO_MAN_DIR}/${program}.1"
+    WORKING_DIRECTORY "${KUVERO_MAN_DIR}"
+    COMMENT "Manual page of ${program}"
     VERBATIM)
-  add_custom_target(kuvero_manual ALL DEPENDS "${CMAKE_BINARY_DIR}/kuvero.1.gz")
-  install(FILES "${CMAKE_BINARY_DIR}/kuvero.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  message(WARNING "help2man or gzip is missing: the kuvero tool is installed without its manual page")
-endif()
+  list(APPEND _kuvero_man_pages "${KUVERO_MAN_DIR}/${program}.1.gz")
+endforeach()
+add_custom_target(kuvero_manual ALL DEPENDS ${_kuvero_man_pages})
+install(FILES "${KUVERO_MAN_DIR}/kuvero.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES packaging/kuvero.bash-completion DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
   RENAME kuvero)
@@ -43,6 +42,7 @@ function(kuvero_install_programs)
       list(APPEND programs ${program})
       install(FILES packaging/${program}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
       install(FILES packaging/${program}.svg DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+      install(FILES "${KUVERO_MAN_DIR}/${program}.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     endif()
   endforeach()
   install(TARGETS ${programs} RUNTIME DESTINATION ${KUVERO_PROGRAM_DIR})

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-liberation2
   libxml2-utils python3-stdnum bc
   xdg-utils
-  help2man dpkg-dev file python3
+  man-db dpkg-dev file python3
   python3-dev python3-setuptools python3-wheel python3-venv
   cups-daemon cups-client printer-driver-cups-pdf poppler-utils libcups2-dev
 )
