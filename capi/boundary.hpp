@@ -7,10 +7,11 @@
 // text/, never Qt nor the other programs; kuvero.h itself includes only the C standard headers.
 #include <cstdint>
 #include <cstdlib>
-#include <type_traits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,16 @@ char* utf8Kopio(std::string_view ansi);
 char* tavuKopio(std::string_view bytes);
 // A 16-bit integer argument.
 std::int16_t int16(int value, const char* mika);
+// The int a caller passed as one of the public enums. A C caller may pass any int, and C++
+// holds only the enumerators' range in the type: the argument's bytes are read as the int they
+// are, never loaded as the enum.
+template <class E>
+int enumArvo(const E& e) {
+    static_assert(std::is_enum_v<E> && sizeof(E) == sizeof(int));
+    int arvo;
+    std::memcpy(&arvo, &e, sizeof arvo);
+    return arvo;
+}
 
 // Runs the body of an exported function under the lock with a fresh record, turns whatever it
 // throws into a status, folds the record into the status (reports, warnings, unanswered

@@ -276,7 +276,7 @@ kuvero_status kuvero_number_check(kuvero_number kind, const char* number, int* f
     int vika = KUVERO_FAULT_NONE;
     const kuvero_status s = kutsu([&] {
         vaadi(fault, "the fault out-parameter");
-        const kuvero_number l = laji(kind);
+        const kuvero_number l = laji(enumArvo(kind));
         if (!number) throw VaaraArgumentti{"the number is NULL"};
         const Tiivis t(number, nullptr);
         if (t.muuMerkki()) utf8Muotoinen(t.raaka(), "the number");
@@ -291,7 +291,7 @@ kuvero_status kuvero_number_check(kuvero_number kind, const char* number, int* f
 kuvero_status kuvero_number_check_many(kuvero_number kind, const char* numbers, size_t size, unsigned char* faults,
                                        size_t count) {
     return kutsu([&] {
-        const kuvero_number l = laji(kind);
+        const kuvero_number l = laji(enumArvo(kind));
         if (count > 0 && (!numbers || !faults)) throw VaaraArgumentti{"the numbers or the faults are NULL"};
         const char* p = numbers;
         const char* const loppu = numbers + size;

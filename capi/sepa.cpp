@@ -406,7 +406,7 @@ void kuvero_sepa_free(kuvero_sepa* file) { delete file; }
 kuvero_status kuvero_sepa_set_version(kuvero_sepa* file, kuvero_sepa_version version) {
     return kutsu([&] {
         kaytettavissa(file);
-        const int arvo = static_cast<int>(version);
+        const int arvo = enumArvo(version);
         if (arvo != KUVERO_SEPA_PAIN_001_001_02 && arvo != KUVERO_SEPA_PAIN_001_001_09)
             throw VaaraArgumentti{"version: " + std::to_string(arvo) +
                                   " is no form of the file (KUVERO_SEPA_PAIN_001_001_02 or KUVERO_SEPA_PAIN_001_001_09)"};
