@@ -111,7 +111,7 @@ void FrmKuveroPalvelut::design() {
             const std::string muistio = fe_KuveroMuistio();
             // Paths shown for the user to act on are the host's.
             pf::MsgBox("Tekstitiedostot avataan: " + fe_MuistionNimi() + LF + "Kuvero Muistio: " +
-                           (muistio.empty() ? "ei löytynyt"_a : pf::files::FromHost(pf::files::HostPath(muistio))),
+                           (muistio.empty() ? "ei löytynyt"_a : fe_NaytettavaPolku(muistio)),
                        pf::mb::Information);
         });
     });

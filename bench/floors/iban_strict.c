@@ -1,6 +1,7 @@
 /* iban check --strict: spaces out, capitals, the country's length from the registry's table,
  * the layout's digit places, mod 97, and for FI the account's own check digit. */
 #include "floor.h"
+#include "account.h"
 
 /* Country, BBAN layout (the registry's notation). */
 static const char *layouts[][2] = {
@@ -37,21 +38,6 @@ static const char *layout(const char *cc) {
         else hi = mid - 1;
     }
     return NULL;
-}
-
-/* The account's check digit over its machine form (Luhn; 888888 weights 7-1-3). */
-static int account_ok(const char *m) {
-    int s = 0;
-    if (strncmp(m, "888888", 6) == 0) {
-        static const int w[7] = {7, 1, 3, 7, 1, 3, 7};
-        for (int i = 0; i < 7; ++i) s += w[i] * (m[6 + i] - '0');
-    } else {
-        for (int i = 0; i < 13; ++i) {
-            int p = (m[i] - '0') * (i % 2 == 0 ? 2 : 1);
-            s += p > 9 ? p - 9 : p;
-        }
-    }
-    return '0' + (10 - s % 10) % 10 == m[13];
 }
 
 static void one(char *s, size_t n) {
