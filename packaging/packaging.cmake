@@ -1,15 +1,15 @@
-# The installed system and its Debian package: cmake --install, and cpack -G DEB in the build.
+# The installed system: cmake --install (with an uninstall target), and the files the Debian
+# packages (debian/) take from it.
 #
-# The programs live together in their program folder (lib/kuvero-ruzarir) with links in bin/.
-# Beside them lies ainehake.oma holding "*": the family's own redirection sends each user's
-# data folder (the error log, window placement) to the user's documents folder or profile,
-# never into the program folder, which users cannot write.
+# The programs with windows live together in their program folder (lib/kuvero-ruzarir) with
+# links in bin/. Beside them lies ainehake.oma holding "*": the family's own redirection sends
+# each user's data folder (the error log, window placement) to the user's documents folder or
+# data folder, never into the program folder, which users cannot write. The tool keeps no data
+# folder and lies in bin/ itself.
 include(GNUInstallDirs)
 
 set(KUVERO_PROGRAM_DIR "lib/kuvero-ruzarir" CACHE STRING "The program folder, under the prefix")
 file(RELATIVE_PATH _kuvero_bin_to_programs "/p/${CMAKE_INSTALL_BINDIR}" "/p/${KUVERO_PROGRAM_DIR}")
-
-install(FILES packaging/ainehake.oma DESTINATION ${KUVERO_PROGRAM_DIR})
 
 # The manual pages, written as sources in packaging/man: the version put in, then compressed
 # as Debian keeps them. The tool's page is installed here, the windowed programs' pages with
@@ -34,47 +34,52 @@ install(FILES packaging/kuvero.bash-completion DESTINATION ${CMAKE_INSTALL_DATAR
   RENAME kuvero)
 
 # The programs, once every directory has declared its targets: the services window is built
-# where the Qt parts are, and its target may come after this file.
+# where the Qt parts are, and its target may come after this file. The links in bin/ are made
+# in the build and installed as links, so that the manifest of the installation lists them.
 function(kuvero_install_programs)
-  set(programs kuvero)
+  install(TARGETS kuvero RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(windowed)
   foreach(program kuvero-muistio kuvero-palvelut)
     if(TARGET ${program})
-      list(APPEND programs ${program})
+      list(APPEND windowed ${program})
       install(FILES packaging/${program}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
       install(FILES packaging/${program}.svg DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+      string(REPLACE "kuvero-" "" _short ${program})
+      install(FILES packaging/fi.kuvero.${_short}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
       install(FILES "${KUVERO_MAN_DIR}/${program}.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+      file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/bin-links")
+      file(CREATE_LINK "${_kuvero_bin_to_programs}/${program}" "${CMAKE_BINARY_DIR}/bin-links/${program}" SYMBOLIC)
+      install(FILES "${CMAKE_BINARY_DIR}/bin-links/${program}" DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
   endforeach()
-  install(TARGETS ${programs} RUNTIME DESTINATION ${KUVERO_PROGRAM_DIR})
-  foreach(program IN LISTS programs)
-    install(CODE "
-      set(_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-      file(MAKE_DIRECTORY \"\${_bin}\")
-      file(CREATE_LINK \"${_kuvero_bin_to_programs}/${program}\" \"\${_bin}/${program}\" SYMBOLIC)
-      message(STATUS \"Installing: \${_bin}/${program} -> ${_kuvero_bin_to_programs}/${program}\")")
-  endforeach()
+  if(windowed)
+    install(TARGETS ${windowed} RUNTIME DESTINATION ${KUVERO_PROGRAM_DIR})
+    install(FILES packaging/ainehake.oma DESTINATION ${KUVERO_PROGRAM_DIR})
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL kuvero_install_programs)
 
-# The Debian package of everything installed above.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME kuvero-ruzarir)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Kuvero")
-set(CPACK_PACKAGE_CONTACT "Kuvero <tuki@kuvero.fi>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kuvero Ruzarir: the Kuvero family's text editor and business library")
-set(CPACK_PACKAGE_DESCRIPTION
-  "The plain-text editor kuvero-muistio of the Kuvero family of Finnish accounting and payroll programs, the
-family's services window kuvero-palvelut, the command-line tool kuvero, and the family's business library
-for C (libkuvero.so, kuvero.h, pkg-config and CMake files) and Python (the module kuvero): Finnish
-account numbers and IBANs, BICs, payment references, identity codes and business IDs, barcodes and the
-bank barcode, banking days, deadlines, arithmetic in numeric fields and the ISO 20022 credit-transfer file.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, xdg-utils, fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-stdnum")
-include(CPack)
+# Installed into the system's own library folder (not into a staging DESTDIR), the new library
+# is known to the dynamic linker only once ldconfig has run: run it then, as root; otherwise
+# say what is left to do.
+install(CODE [[
+  if("$ENV{DESTDIR}" STREQUAL "" AND CMAKE_INSTALL_PREFIX MATCHES "^/usr(/local)?/?$")
+    find_program(_kuvero_ldconfig ldconfig PATHS /sbin /usr/sbin)
+    execute_process(COMMAND id -u OUTPUT_VARIABLE _kuvero_uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(_kuvero_ldconfig AND _kuvero_uid STREQUAL "0")
+      execute_process(COMMAND "${_kuvero_ldconfig}" RESULT_VARIABLE _kuvero_ldconfig_status)
+      if(NOT _kuvero_ldconfig_status EQUAL 0)
+        message(WARNING "ldconfig failed (${_kuvero_ldconfig_status}): run it as root before using libkuvero.so.1")
+      endif()
+    else()
+      message(STATUS "Run 'sudo ldconfig' once, so that programs find the new libkuvero.so.1")
+    endif()
+  endif()
+]])
+
+# make uninstall (or ninja uninstall): removes every file the last installation from this
+# build listed in install_manifest.txt, the links among them, and then the folders of ours
+# left empty.
+configure_file(packaging/uninstall.cmake.in "${CMAKE_BINARY_DIR}/kuvero_uninstall.cmake" @ONLY)
+add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P "${CMAKE_BINARY_DIR}/kuvero_uninstall.cmake"
+  COMMENT "Removing the files of the last installation" VERBATIM)

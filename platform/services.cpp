@@ -1,11 +1,18 @@
 #include "platform/services.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "platform/files.hpp"
 #include "platform/printer.hpp"
@@ -136,6 +143,213 @@ std::string Environ(const std::string& name) {
         return x.empty() ? hostEnv("HOME") + "/.local/share" : x;
     }
     return "";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The home folder; only an absolute one counts.
+fs::path hostHome() {
+    const char* h = std::getenv("HOME");
+    return h && *h == '/' ? fs::path(h) : fs::path();
+}
+
+// A base folder of the desktop from the environment, else its place under the home folder. A
+// relative value is no base at all: the desktop's rules tell programs to ignore it.
+fs::path xdgBase(const char* name, const char* underHome) {
+    if (const char* v = std::getenv(name); v && *v == '/') return fs::path(v);
+    fs::path home = hostHome();
+    return home.empty() ? fs::path() : home / underHome;
+}
+
+// A folder as the family names it, or nothing when its path form cannot hold the name.
+std::string familyForm(fs::path p) {
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    std::string family = files::FromHost(s);
+    return text::ansiToUtf8(family) == s ? family : std::string();
+}
+
+// A small file of the desktop's settings, whole; nothing when it is missing, is not an
+// ordinary file (a pipe is not waited on) or is too large to be one.
+std::optional<std::string> readDesktopSettings(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (1 << 20)) {
+        text.emplace();
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) {
+                text->append(buf, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                text.reset();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+// One folder of user-dirs.dirs, read as the desktop reads it: a line KEY="$HOME/rest" or
+// KEY="/absolute", spaces around the "=", a backslash taking the next character as it is, the
+// last such line winning; any other line (a comment, a relative path) is skipped.
+std::optional<fs::path> userDir(std::string_view text, std::string_view key, const fs::path& home) {
+    std::optional<fs::path> found;
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        auto skipBlanks = [&line] {
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        };
+        skipBlanks();
+        if (line.substr(0, key.size()) != key) continue;
+        line.remove_prefix(key.size());
+        skipBlanks();
+        if (line.empty() || line.front() != '=') continue;
+        line.remove_prefix(1);
+        skipBlanks();
+        if (line.empty() || line.front() != '"') continue;
+        line.remove_prefix(1);
+        std::string value;
+        if (line.substr(0, 6) == "$HOME/") {
+            if (home.empty()) continue;
+            value = home.string() + "/";
+            line.remove_prefix(6);
+        } else if (line.empty() || line.front() != '/') {
+            continue;
+        }
+        for (std::size_t i = 0; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) ++i;
+            value += line[i];
+        }
+        found = fs::path(value);
+    }
+    return found;
+}
+
+std::int32_t errnoNumber(int e) {
+    switch (e) {
+    case ENOENT:
+    case ENOTDIR: return err::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return err::PermissionDenied;
+    case ENOSPC:
+    case EDQUOT: return err::DiskFull;
+    default: return err::PathFileAccess;
+    }
+}
+
+[[noreturn]] void raiseHost(int e, const fs::path& p) {
+    raise(errnoNumber(e), std::string(std::strerror(e)) + ": " + files::FromHost(p));
+}
+
+bool entryExists(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string DocumentsFolder() {
+    const fs::path home = hostHome();
+    const fs::path config = xdgBase("XDG_CONFIG_HOME", ".config");
+    if (config.empty()) return {};
+    auto text = readDesktopSettings(config / "user-dirs.dirs");
+    if (!text) return {};
+    auto folder = userDir(*text, "XDG_DOCUMENTS_DIR", home);
+    if (!folder) return {};
+    std::error_code ec;
+    if (!fs::is_directory(*folder, ec)) return {};
+    // The home folder itself is how the desktop says that it has no documents folder.
+    if (!home.empty() && fs::equivalent(*folder, home, ec)) return {};
+    return familyForm(*folder);
+}
+
+std::string UserDataFolder() {
+    const fs::path base = xdgBase("XDG_DATA_HOME", ".local/share");
+    return base.empty() ? std::string() : familyForm(base / "kuvero-ruzarir");
+}
+
+void MakeUserFolder(const std::string& folder) {
+    const fs::path target = files::HostPath(folder);
+    std::vector<fs::path> missing;
+    for (fs::path p = target; !p.empty(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) raiseHost(ENOTDIR, p);
+            break;
+        }
+        if (errno != ENOENT) raiseHost(errno, p);
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) == 0) continue;
+        const int e = errno;
+        std::error_code ec;
+        if (e != EEXIST || !fs::is_directory(*it, ec)) raiseHost(e, *it);
+    }
+}
+
+MoveOutcome MoveEntry(const std::string& from, const std::string& to) {
+    const fs::path source = files::HostPath(from);
+    const fs::path target = files::HostPath(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return MoveOutcome::Moved;
+    int e = errno;
+    if (e == EEXIST) return MoveOutcome::TargetExists;
+    if (e == EINVAL || e == ENOSYS) {
+        // A file system that cannot refuse to replace: look first.
+        if (entryExists(target)) return MoveOutcome::TargetExists;
+        if (::rename(source.c_str(), target.c_str()) == 0) return MoveOutcome::Moved;
+        e = errno;
+    }
+    if (e != EXDEV) raiseHost(e, source);
+
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0) raiseHost(errno, source);
+    std::error_code ec;
+    if (S_ISDIR(st.st_mode)) {
+        if (::mkdir(target.c_str(), st.st_mode & 07777) != 0) {
+            if (errno == EEXIST) return MoveOutcome::TargetExists;
+            raiseHost(errno, target);
+        }
+        fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        if (ec) {
+            std::error_code ignored;
+            fs::remove_all(target, ignored);
+            raiseHost(ec.value(), target);
+        }
+        fs::remove_all(source, ec);
+        if (ec)
+            raise(errnoNumber(ec.value()), "copied to " + files::FromHost(target) + ", but " +
+                                               std::strerror(ec.value()) + ": " + files::FromHost(source));
+        return MoveOutcome::Moved;
+    }
+    if (entryExists(target)) return MoveOutcome::TargetExists;
+    fs::copy(source, target, fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        if (ec == std::errc::file_exists) return MoveOutcome::TargetExists;
+        std::error_code ignored;
+        fs::remove(target, ignored);
+        raiseHost(ec.value(), target);
+    }
+    if (::unlink(source.c_str()) != 0) {
+        e = errno;
+        std::error_code ignored;
+        fs::remove(target, ignored);
+        raiseHost(e, source);
+    }
+    return MoveOutcome::Moved;
 }
 
 std::string AppPath() {

@@ -50,6 +50,23 @@ std::string NowText();  // the text form of Now
 std::string Environ(const std::string& name);
 std::optional<std::string> EnvironRaw(const std::string& name);
 
+// The user's folders on this desktop, in the family's path form; empty text when there is none.
+// DocumentsFolder: the desktop's documents folder, XDG_DOCUMENTS_DIR in user-dirs.dirs of
+// $XDG_CONFIG_HOME (~/.config), when it names an existing folder other than the home folder.
+// UserDataFolder: $XDG_DATA_HOME (~/.local/share)/kuvero-ruzarir, whether it exists or not.
+// A folder the family's path form cannot name (characters outside its code page) counts as none.
+std::string DocumentsFolder();
+std::string UserDataFolder();
+// Makes a folder with the parents it lacks, each readable by the user alone. Raises 76 (or
+// 70, 61, 75) with the host's reason and the folder when one cannot be made.
+void MakeUserFolder(const std::string& folder);
+// Moves a file or a folder, never over something already at the target. A move to another
+// file system copies and then removes the original; when the original cannot be removed, the
+// copy of a file is taken back so that the file stays where it was (a folder's copy stays, as
+// part of the original may be gone). Raises with the reason when it cannot move.
+enum class MoveOutcome { Moved, TargetExists };
+MoveOutcome MoveEntry(const std::string& from, const std::string& to);
+
 // The folder of the executable and its file name without extension.
 std::string AppPath();
 std::string AppExeName();

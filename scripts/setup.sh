@@ -12,6 +12,7 @@ packages=(
   libxml2-utils python3-stdnum bc
   xdg-utils
   man-db dpkg-dev file python3
+  debhelper dh-python lintian blhc desktop-file-utils appstream
   python3-dev python3-setuptools python3-wheel python3-venv
   cups-daemon cups-client printer-driver-cups-pdf poppler-utils libcups2-dev
 )

@@ -1,20 +1,77 @@
 #include "services/paths.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "platform/files.hpp"
 #include "platform/services.hpp"
 #include "services/errors.hpp"
+#include "text/ansi.hpp"
 #include "text/vb.hpp"
 
 namespace kr {
 
 namespace pf = platform;
+using namespace text::literals;
 
 namespace {
 std::string& cache() {
     static std::string c;
     return c;
+}
+
+constexpr const char* kDokumenttikansiot[] = {"\\Omat tiedostot", "\\My documents", "\\Mina dokument"};
+
+// The profile's documents folder as Windows names it, or empty text.
+std::string profiilinDokumentit(const std::string& profile) {
+    for (const char* sub : kDokumenttikansiot)
+        if (fe_OnkoHakemisto(profile + sub)) return profile + sub;
+    return {};
+}
+
+// What the family's programs keep in the data folder. The window places of a company's windows
+// (palvmdikk.oma), its printer (tulostin.oma) and the files of the user-specific drive live
+// elsewhere and are not the data folder's to move; nothing outside this list is touched.
+constexpr const char* kDatakansionTiedostot[] = {
+    "virhelog.txt",  "muisikk.oma",  "palvikk.oma",  "suosikit.oma",  "kysytulo.oma",       "tulostimet.oma",
+    "kuverohk.oma",  "varmuus.oma",  "svmigrmi.oma", "laskutus2.oma", "kuvero-etatuki.bat", "kuverohk",
+};
+
+struct Lokirivi {
+    std::int32_t numero;
+    std::string kuvaus;
+    std::optional<std::string> vaihe;
+};
+
+// The family's files at the folder "*" named before this host had a data folder of its own are
+// moved to the new one, so that nothing the user had is lost. One already at the new place wins
+// and the old one stays.
+void siirraVanhat(const std::string& vanha, const std::string& uusi, std::vector<Lokirivi>& loki) {
+    if (!fe_OnkoHakemisto(vanha)) return;
+    std::error_code ec;
+    if (std::filesystem::equivalent(pf::files::HostPath(vanha), pf::files::HostPath(uusi), ec)) return;
+    for (const char* nimi : kDatakansionTiedostot) {
+        const std::string mista = vanha + "\\" + nimi;
+        const std::string minne = uusi + "\\" + nimi;
+        const bool kansio = std::string_view(nimi) == "kuverohk";
+        if (kansio ? !fe_OnkoHakemisto(mista) : !pf::files::IsFile(mista)) continue;
+        const std::string nakyva = fe_NaytettavaPolku(mista) + " -> " + fe_NaytettavaPolku(minne);
+        try {
+            if (pf::MoveEntry(mista, minne) == pf::MoveOutcome::Moved)
+                loki.push_back({0, "Siirretty uuteen datakansioon: " + nakyva, std::nullopt});
+            else
+                loki.push_back({58,
+                                "Ei siirretty, koska uudessa datakansiossa on jo samanniminen; vanha jäi paikalleen: "_a +
+                                    nakyva,
+                                std::nullopt});
+        } catch (...) {
+            VbError e = toVbError(std::current_exception());
+            loki.push_back({e.number(), "Siirto uuteen datakansioon epäonnistui; vanha jäi paikalleen: "_a + nakyva,
+                            e.description()});
+        }
+    }
 }
 }  // namespace
 
@@ -30,19 +87,46 @@ std::string fe_apppath() {
 
     std::string candidate;
     bool found = false;
+    std::string vanha;  // the folder "*" named before, whose files move to the new one
+    std::vector<Lokirivi> loki;
     if (vb::Trim(line) == "*") {
         std::string profile = pf::Environ("USERPROFILE");
-        for (const char* sub : {"\\Omat tiedostot", "\\My documents", "\\Mina dokument"}) {
-            if (fe_OnkoHakemisto(profile + sub)) {
-                candidate = profile + sub;
-                found = true;
-                break;
+        // On Windows "*" is the profile's documents folder. A profile the environment names
+        // itself (a user who keeps the family's folders as on Windows, tests) still has that
+        // first. Otherwise the profile is the home folder, and the family's files go to the
+        // desktop's documents folder, else a folder of their own under the user's data home:
+        // never loose at the top of the home folder.
+        if (auto asetettu = pf::EnvironRaw("USERPROFILE"); asetettu && !asetettu->empty())
+            candidate = profiilinDokumentit(profile);
+        if (candidate.empty()) {
+            bool uusi = true;  // this host's own folder, not the old place
+            candidate = pf::DocumentsFolder();
+            if (candidate.empty()) {
+                const std::string data = pf::UserDataFolder();
+                try {
+                    if (data.empty()) raise(err::PathNotFound, "HOME and XDG_DATA_HOME name no folder");
+                    pf::MakeUserFolder(data);
+                    candidate = data;
+                } catch (...) {
+                    VbError e = toVbError(std::current_exception());
+                    // As before there was a folder of the family's own: the profile's documents
+                    // folder, else the profile.
+                    std::string varalla = profiilinDokumentit(profile);
+                    if (varalla.empty()) varalla = profile;
+                    loki.push_back({e.number(),
+                                    "Datakansiota ei voitu luoda: "_a + fe_NaytettavaPolku(data) +
+                                        "; käytetään kansiota "_a + fe_NaytettavaPolku(varalla),
+                                    e.description()});
+                    candidate = varalla;
+                    uusi = false;
+                }
+            }
+            if (uusi) {
+                vanha = profiilinDokumentit(profile);
+                if (vanha.empty()) vanha = profile;
             }
         }
-        if (!found) {
-            candidate = profile;
-            found = fe_OnkoHakemisto(candidate);
-        }
+        found = fe_OnkoHakemisto(candidate);
     } else {
         if (line[0] == '*') {
             std::string rest = vb::Trim(line.substr(1));
@@ -60,7 +144,12 @@ std::string fe_apppath() {
         if (candidate.size() >= 2 && candidate[1] == ':') pf::files::ChDrive(candidate.substr(0, 1));
         pf::files::ChDir(candidate);
         cache() = pf::files::CurDir();
+        if (!vanha.empty()) siirraVanhat(vanha, cache(), loki);
     }
+    // Written only now: the error log lives in the data folder just resolved.
+    for (const Lokirivi& r : loki)
+        se_KirjoitaVirhelokiin(fe_VirhelokinMerkinta(2024032043, "EuroBasVamu", "fe_apppath", r.vaihe), r.numero,
+                               r.kuvaus);
     return cache();
 }
 

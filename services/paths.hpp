@@ -7,7 +7,10 @@
 namespace kr {
 
 // The data folder, resolved once per process from the redirection file "ainehake.oma" in
-// the program folder; without a trailing backslash unless it is a drive root.
+// the program folder; without a trailing backslash unless it is a drive root. "*" there is the
+// documents folder of a profile that USERPROFILE names itself, else the desktop's documents
+// folder, else the family's folder under the user's data home (made when missing); the family's
+// files found where "*" led before are moved there, each move in the error log.
 std::string fe_apppath();
 void resetAppPathCache();  // tests
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The library as another program meets it once installed: `cmake --install` into a temporary
 # prefix, then a C program built with pkg-config, a CMake project built with
-# find_package(Kuvero), and the Python module, each from the installed files alone.
+# find_package(Kuvero), and the Python module, each from the installed files alone; at last the
+# uninstall target, which must take away every file and link the installation made.
 # Usage: tests/install_test.sh BUILD-FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -11,6 +12,18 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
+
+# The manifest lists every file and link installed, the links in bin/ among them.
+installed=$(cd / && find "$prefix" \( -type f -o -type l \) | sort)
+[ "$installed" = "$(sort "$build/install_manifest.txt")" ] \
+  || fail "the manifest differs from what was installed: $(diff <(echo "$installed") <(sort "$build/install_manifest.txt") || true)"
+for program in kuvero-muistio kuvero-palvelut; do
+  if [ -e "$build/$program" ]; then
+    [ -L "$prefix/bin/$program" ] && [ -x "$prefix/bin/$program" ] || fail "bin/$program is no link to its program"
+  fi
+done
+[ -f "$prefix/bin/kuvero" ] && [ ! -L "$prefix/bin/kuvero" ] || fail "bin/kuvero is not the tool itself"
+[ "$("$prefix/bin/kuvero" --version | head -n 1)" = "$("$build/kuvero" --version | head -n 1)" ] || fail "bin/kuvero --version"
 
 pc=$(find "$prefix" -name kuvero.pc)
 [ -n "$pc" ] || fail "no kuvero.pc was installed"
@@ -56,4 +69,8 @@ assert os.path.realpath(kuvero._c.lib._name).startswith(prefix), kuvero._c.lib._
 assert kuvero.iban.create("123456-785", grouped=True) == "FI21 1234 5600 0007 85"
 assert kuvero.bankday.reason("24.12.2024") == "jouluaatto"
 EOF
-echo "installed library: C, CMake and Python work"
+
+cmake --build "$build" --target uninstall > "$work/uninstall.log" || { cat "$work/uninstall.log"; fail "the uninstall target failed"; }
+left=$(find "$prefix" \( -type f -o -type l -o -path '*kuvero*' \))
+[ -z "$left" ] || fail "left after uninstall: $left"
+echo "installed library: C, CMake and Python work; uninstalled without a trace"

@@ -4,8 +4,42 @@
 # <build>/python is a whole Python project too (pip install <build>/python makes a wheel that
 # carries the library). Installed, it loads the installed library by its place relative to the
 # module.
-set(KUVERO_PYTHON_DIR "lib/python3/dist-packages" CACHE STRING
-  "Where the Python module is installed, under the prefix (Debian's python3 reads lib/python3/dist-packages)")
+# The module's folder under the prefix is the interpreter's own for that prefix, asked of the
+# python3 that will import it: on Debian lib/python3/dist-packages under /usr (the packages'),
+# lib/python3.X/dist-packages under /usr/local; elsewhere the interpreter's scheme for a prefix
+# of one's own (then PYTHONPATH names it). -DKUVERO_PYTHON_DIR=... names another folder.
+find_program(KUVERO_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(KUVERO_PYTHON3 python3)
+# Asked again when the prefix changes, unless the folder was named by hand.
+if(NOT DEFINED CACHE{KUVERO_PYTHON_DIR} OR (KUVERO_PYTHON_DIR STREQUAL _KUVERO_PYTHON_DIR_ASKED
+                                           AND NOT _KUVERO_PYTHON_DIR_PREFIX STREQUAL CMAKE_INSTALL_PREFIX))
+  set(_kuvero_python_dir "lib/python3/dist-packages")
+  if(KUVERO_PYTHON3)
+    execute_process(COMMAND "${KUVERO_PYTHON3}" -c [[
+import os, sys, sysconfig
+prefix = os.path.normpath(sys.argv[1])
+schemes = sysconfig.get_scheme_names()
+if prefix == "/usr" and "deb_system" in schemes:
+    path = sysconfig.get_path("purelib", "deb_system", vars={"base": "/usr", "platbase": "/usr"})
+elif prefix == "/usr/local" and "posix_local" in schemes:
+    path = sysconfig.get_path("purelib", "posix_local", vars={"base": "/usr", "platbase": "/usr"})
+else:
+    path = sysconfig.get_path("purelib", "posix_prefix", vars={"base": prefix, "platbase": prefix})
+print(os.path.relpath(path, prefix))
+]] "${CMAKE_INSTALL_PREFIX}"
+      OUTPUT_VARIABLE _kuvero_python_dir_asked OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _kuvero_python_status)
+    if(_kuvero_python_status EQUAL 0 AND NOT _kuvero_python_dir_asked MATCHES "^\\.\\.")
+      set(_kuvero_python_dir "${_kuvero_python_dir_asked}")
+    else()
+      message(WARNING "${KUVERO_PYTHON3} did not tell its module folder under ${CMAKE_INSTALL_PREFIX}: using ${_kuvero_python_dir}")
+    endif()
+  endif()
+  set(KUVERO_PYTHON_DIR "${_kuvero_python_dir}" CACHE STRING
+    "Where the Python module is installed, under the prefix (the interpreter's own folder for the prefix)" FORCE)
+  set(_KUVERO_PYTHON_DIR_ASKED "${_kuvero_python_dir}" CACHE INTERNAL "")
+  set(_KUVERO_PYTHON_DIR_PREFIX "${CMAKE_INSTALL_PREFIX}" CACHE INTERNAL "")
+endif()
+message(STATUS "The Python module goes to ${CMAKE_INSTALL_PREFIX}/${KUVERO_PYTHON_DIR}")
 set(_kuvero_py "${CMAKE_BINARY_DIR}/python")
 
 file(GLOB KUVERO_PYTHON_SOURCES RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/bindings/python/kuvero"
@@ -32,8 +66,6 @@ install(FILES "${CMAKE_BINARY_DIR}/python-install/_kirjasto.py" DESTINATION "${K
 # kuvero._fast needs Python's headers (Debian: python3-dev), those of the python3 the tests and
 # the package use; without them the module makes the same calls through ctypes, only slower.
 # Built with the sanitizers it could not be loaded into an interpreter built without them.
-find_program(KUVERO_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
-find_program(KUVERO_PYTHON3 python3)
 set(_kuvero_python_include "")
 if(KUVERO_PYTHON3)
   execute_process(COMMAND "${KUVERO_PYTHON3}" -c "import sysconfig; print(sysconfig.get_paths()['include'])"
