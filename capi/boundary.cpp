@@ -131,10 +131,18 @@ Virhe& viimeisin() { return tVirhe; }
 
 std::optional<std::string> ansiksiTaiNull(const char* utf8, const char* mika) {
     if (!utf8) return std::nullopt;
-    std::string out;
     const std::size_t n = std::strlen(utf8);
+    // ASCII, most of any input, is its own Windows-1252 form: one scan finds where it ends.
+    std::size_t i = 0;
+    for (std::uint64_t w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, utf8 + i, 8);
+        if (w & 0x8080808080808080ULL) break;
+    }
+    while (i < n && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
+    std::string out(utf8, i);
+    if (i == n) return out;
     out.reserve(n);
-    for (std::size_t i = 0; i < n;) {
+    while (i < n) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         if (b < 0x80) {
             out += static_cast<char>(b);
@@ -179,9 +187,11 @@ char* tavuKopio(std::string_view bytes) {
 }
 
 char* utf8Kopio(std::string_view ansi) {
-    for (unsigned char c : ansi)
-        if (c >= 0x80) return tavuKopio(text::ansiToUtf8(ansi));
-    return tavuKopio(ansi);
+    const std::size_t n = text::utf8Length(ansi);
+    char* p = static_cast<char*>(std::malloc(n + 1));
+    if (!p) throw std::bad_alloc();
+    *text::writeUtf8(ansi, p) = '\0';
+    return p;
 }
 
 std::int16_t int16(int value, const char* mika) {

@@ -1,6 +1,7 @@
 #include "text/ansi.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace kr::text {
 namespace {
@@ -86,24 +87,6 @@ long decodeUtf8(std::string_view s, std::size_t& i) {
     return static_cast<long>(cp);
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 char32_t ansiToUnicode(unsigned char byte) noexcept {
@@ -118,10 +101,40 @@ int unicodeToAnsi(char32_t cp) noexcept {
     return -1;
 }
 
+std::size_t utf8Length(std::string_view ansi) noexcept {
+    std::size_t n = ansi.size();
+    for (unsigned char c : ansi)
+        if (c >= 0x80) n += ansiToUnicode(c) < 0x800 ? 1 : 2;
+    return n;
+}
+
+char* writeUtf8(std::string_view ansi, char* out) noexcept {
+    std::size_t i = 0;
+    while (i < ansi.size()) {
+        // Runs of ASCII, most of any text, are copied as they are.
+        std::size_t j = i;
+        while (j < ansi.size() && static_cast<unsigned char>(ansi[j]) < 0x80) ++j;
+        if (j > i) {
+            std::memcpy(out, ansi.data() + i, j - i);
+            out += j - i;
+            i = j;
+            if (i == ansi.size()) break;
+        }
+        const char32_t cp = ansiToUnicode(static_cast<unsigned char>(ansi[i++]));
+        if (cp < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        } else {
+            *out++ = static_cast<char>(0xE0 | (cp >> 12));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
 std::string ansiToUtf8(std::string_view ansi) {
-    std::string out;
-    out.reserve(ansi.size() + ansi.size() / 8);
-    for (unsigned char c : ansi) appendUtf8(out, ansiToUnicode(c));
+    std::string out(utf8Length(ansi), '\0');
+    writeUtf8(ansi, out.data());
     return out;
 }
 

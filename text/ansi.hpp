@@ -2,6 +2,7 @@
 // ANSI text: Windows-1252 bytes in std::string, one byte per character. Conversions happen
 // only at the edges (widgets, UTF-8 output, the OEM code page).
 // text/ is the lowest layer: it includes text/ and the standard library, nothing else.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ char32_t ansiToUnicode(unsigned char byte) noexcept;
 int unicodeToAnsi(char32_t cp) noexcept;
 
 std::string ansiToUtf8(std::string_view ansi);
+// The UTF-8 form's length in bytes, and the UTF-8 form written to out (utf8Length bytes, no
+// NUL); returns the end of what was written. For a caller that owns the memory it fills.
+std::size_t utf8Length(std::string_view ansi) noexcept;
+char* writeUtf8(std::string_view ansi, char* out) noexcept;
 // Characters that Windows-1252 lacks, and malformed UTF-8, become '?'.
 std::string utf8ToAnsi(std::string_view utf8);
 std::u16string ansiToUtf16(std::string_view ansi);
