@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <csignal>
-
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.hpp"
 #include "platform/forms.hpp"
@@ -24,6 +27,34 @@
 namespace kr::test {
 
 namespace fs = std::filesystem;
+
+// The environment a test changes, put back afterwards.
+class SavedEnvironment {
+public:
+    void set(const char* name, const std::string& value) {
+        remember(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    void unset(const char* name) {
+        remember(name);
+        ::unsetenv(name);
+    }
+    ~SavedEnvironment() {
+        for (auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    void remember(const char* name) {
+        for (auto& s : saved_)
+            if (s.first == name) return;
+        const char* v = std::getenv(name);
+        saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // While alive, no file of this process may grow past the given size: writes fail with
 // "file too large", which the file layer reports as a full disk.

@@ -493,34 +493,6 @@ TEST_F(Placement, CentringOnlyWithOneMonitor) {
 
 // ---- The settings window, the notepad choice and the hosted desktop ----
 
-// The environment a test changes, put back afterwards.
-class Environment {
-public:
-    void set(const char* name, const std::string& value) {
-        remember(name);
-        ::setenv(name, value.c_str(), 1);
-    }
-    void unset(const char* name) {
-        remember(name);
-        ::unsetenv(name);
-    }
-    ~Environment() {
-        for (auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    void remember(const char* name) {
-        for (auto& s : saved_)
-            if (s.first == name) return;
-        const char* v = std::getenv(name);
-        saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 class Settings : public SystemTest {
 protected:
     void SetUp() override {
@@ -546,7 +518,7 @@ protected:
     }
     std::vector<std::vector<std::string>> started;
     std::vector<std::string> opened;
-    Environment env;
+    SavedEnvironment env;
 };
 
 TEST_F(Settings, TheWindowIsItsDesignTable) {
