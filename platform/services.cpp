@@ -171,32 +171,6 @@ std::string familyForm(fs::path p) {
     return text::ansiToUtf8(family) == s ? family : std::string();
 }
 
-// A small file of the desktop's settings, whole; nothing when it is missing, is not an
-// ordinary file (a pipe is not waited on) or is too large to be one.
-std::optional<std::string> readDesktopSettings(const fs::path& p) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (1 << 20)) {
-        text.emplace();
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n > 0) {
-                text->append(buf, static_cast<std::size_t>(n));
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                text.reset();
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return text;
-}
-
 // One folder of user-dirs.dirs, read as the desktop reads it: a line KEY="$HOME/rest" or
 // KEY="/absolute", spaces around the "=", a backslash taking the next character as it is, the
 // last such line winning; any other line (a comment, a relative path) is skipped.
@@ -263,9 +237,17 @@ std::string DocumentsFolder() {
     const fs::path home = hostHome();
     const fs::path config = xdgBase("XDG_CONFIG_HOME", ".config");
     if (config.empty()) return {};
-    auto text = readDesktopSettings(config / "user-dirs.dirs");
-    if (!text) return {};
-    auto folder = userDir(*text, "XDG_DOCUMENTS_DIR", home);
+    // Read as the family reads its own settings files: an ordinary file of a few lines, no
+    // waiting on a pipe. One that is missing or unreadable names no folder.
+    const std::string settings = familyForm(config / "user-dirs.dirs");
+    if (settings.empty()) return {};
+    std::string text;
+    try {
+        text = files::ReadSettingsFile(settings);
+    } catch (...) {
+        return {};
+    }
+    auto folder = userDir(text, "XDG_DOCUMENTS_DIR", home);
     if (!folder) return {};
     std::error_code ec;
     if (!fs::is_directory(*folder, ec)) return {};
