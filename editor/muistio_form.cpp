@@ -1,6 +1,7 @@
 #include "editor/muistio_form.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "editor/document.hpp"
 #include "editor/search.hpp"
@@ -132,7 +133,11 @@ void FrmKuveroMuistio::design() {
         ControlDesign d = ControlDesign::of("cmdEtsi", Kind::Button, "<< Etsi edellinen", 4320, 50, 1560, 300, 1);
         add(std::move(d)).on().click = [this] { cmdEtsi_Click(1); };
     }
-    c("txtEtsi", Kind::TextBox, "", 6030, 50, 1980, 285);
+    {
+        ControlDesign d = ControlDesign::of("txtEtsi", Kind::TextBox, "", 6030, 50, 1980, 285);
+        d.accessibleName = "Etsi";
+        add(std::move(d));
+    }
     {
         ControlDesign d = ControlDesign::of("cmdEtsi", Kind::Button, "Etsi Seuraava >>", 8100, 50, 1665, 300, 0);
         add(std::move(d)).on().click = [this] { cmdEtsi_Click(0); };
@@ -143,13 +148,18 @@ void FrmKuveroMuistio::design() {
         d.rightAlign = true;
         add(std::move(d));
     }
-    c("txtKorvaa", Kind::TextBox, "", 13500, 50, 1725, 285);
+    {
+        ControlDesign d = ControlDesign::of("txtKorvaa", Kind::TextBox, "", 13500, 50, 1725, 285);
+        d.accessibleName = "Korvaava";
+        add(std::move(d));
+    }
     c("cmdKorvaa", Kind::Button, "Korvaa", 15420, 50, 1170, 300).on().click = [this] { cmdKorvaa_Click(); };
     c("cmdPoistu", Kind::Button, "Poistu", 17175, 50, 1170, 300).on().click = [this] { unload(); };
     {
         ControlDesign d = ControlDesign::of("cmdEnd", Kind::Button, "End", 18555, 50, 855, 315);
         d.visible = false;
-        add(std::move(d)).on().click = [] { pf::Runtime::get().end(); };
+        // Even the developer's way out asks about every window's unsaved text first.
+        add(std::move(d)).on().click = [this] { mnuSuljeKaikki_Click(); };
     }
     c("cmdKeskitaIkkuna", Kind::Button, "Keskitä ikkuna"_a, 210, 555, 1530, 450).on().click = [this] {
         cmdKeskitaIkkuna_Click();
@@ -190,6 +200,7 @@ void FrmKuveroMuistio::design() {
     d.multiLine = true;
     d.scrollBars = true;
     d.font = pf::Font{"Lucida Console", 9.75};
+    d.accessibleName = "Teksti";
     auto& box = add(std::move(d)).on();
     box.change = [this] { alaohje(); };
     box.keyDown = [this](int& keyCode, int shift) {
@@ -226,10 +237,62 @@ void FrmKuveroMuistio::onResize() {
     trap(2024032013, "Form_Resize", [&] {
         if (height() <= 2160 || width() <= 5760) return;
         const int leveys = width() - 80 - 200;
-        teksti().move(0, 450, leveys, height() - 1065 - 450 - 150);
+        const int rivit = asetteleTyokalurivi(leveys);
+        const int alku = 450 + rivit * kTyokalurivinKorkeus;
+        teksti().move(0, alku, leveys, height() - 1065 - alku - 150);
         auto& tiedot = ctl("lblTiedot");
         tiedot.move(tiedot.left(), height() - 975 - 150, leveys, tiedot.height());
     });
+}
+
+// The toolbar keeps its designed places while they fit the width; a narrower window (a small
+// screen, a large scale) takes its groups onto further rows, each group whole, so that every
+// button stays in sight. Returns the number of rows added.
+int FrmKuveroMuistio::asetteleTyokalurivi(int leveys) {
+    struct Osa {
+        const char* nimi;
+        int indeksi;
+    };
+    static const std::vector<std::vector<Osa>> ryhmat = {
+        {{"cmdTallenna", -1}, {"cmdTallennaNimella", -1}, {"cmdSuurennaFontti", -1}, {"cmdPienennaFontti", -1}},
+        {{"cmdEtsi", 1}, {"txtEtsi", -1}, {"cmdEtsi", 0}, {"chkSamaKirjasinkoko", -1}},
+        {{"Label1", -1}, {"txtKorvaa", -1}, {"cmdKorvaa", -1}},
+        {{"cmdPoistu", -1}},
+        {{"cmdEnd", -1}},
+    };
+    constexpr int vali = 195, alku = 45;  // between groups; a row's first place
+    // A group wider than a whole row goes control by control.
+    std::vector<std::vector<pf::Control*>> yksikot;
+    for (const auto& ryhma : ryhmat) {
+        std::vector<pf::Control*> osat;
+        for (const Osa& o : ryhma)
+            if (pf::Control* c = find(o.nimi, o.indeksi); c && c->visible()) osat.push_back(c);
+        if (osat.empty()) continue;
+        const int ala = osat.back()->design().left + osat.back()->design().width - osat.front()->design().left;
+        if (ala <= leveys - alku) yksikot.push_back(std::move(osat));
+        else
+            for (pf::Control* c : osat) yksikot.push_back({c});
+    }
+    int rivi = 0, kohta = 0;
+    for (const auto& osat : yksikot) {
+        const int vasen = osat.front()->design().left;
+        const int oikea = osat.back()->design().left + osat.back()->design().width;
+        int x = vasen;
+        if (rivi > 0 || vasen < kohta || oikea > leveys) {
+            if (kohta > alku && kohta + (oikea - vasen) > leveys) {
+                ++rivi;
+                kohta = alku;
+            }
+            x = std::max(kohta, alku);
+        }
+        for (pf::Control* c : osat) {
+            const auto& d = c->design();
+            const int uusiVasen = x + d.left - vasen, uusiYla = d.top + rivi * kTyokalurivinKorkeus;
+            if (c->left() != uusiVasen || c->top() != uusiYla) c->move(uusiVasen, uusiYla, c->width(), c->height());
+        }
+        kohta = x + (oikea - vasen) + vali;
+    }
+    return rivi;
 }
 
 bool FrmKuveroMuistio::jatketaanko() {
@@ -451,10 +514,44 @@ void FrmKuveroMuistio::cmdKorvaa_Click() {
 
 void FrmKuveroMuistio::onKeyDown(int& keyCode, int shift) {
     trap(2024032010, "Form_KeyDown", [&] {
-        if ((keyCode == pf::key::F && shift == pf::shift::Ctrl) || keyCode == pf::key::F3) {
+        namespace key = pf::key;
+        namespace sh = pf::shift;
+        const int k = keyCode;
+        const bool ctrl = shift == sh::Ctrl, ctrlShift = shift == (sh::Ctrl | sh::Shift);
+        // Shift+F3 looks backwards once; the direction the buttons chose stays.
+        if ((k == key::F && ctrl) || k == key::F3) {
             keyCode = 0;
-            if (!ctl("txtEtsi").text().empty()) etsi(mEtsintaSuunta);
+            if (!ctl("txtEtsi").text().empty()) etsi(k == key::F3 && shift == sh::Shift ? 1 : mEtsintaSuunta);
             else ctl("txtEtsi").setFocus();
+            return;
+        }
+        // The keys every editor of the desktop answers to; each runs what its menu item or
+        // button runs, questions and all.
+        const char* komento = nullptr;
+        if (ctrl && k == key::S) komento = "mnuTallenna";
+        else if (ctrlShift && k == key::S) komento = "mnuTallennaNimella";
+        else if (ctrl && k == key::O) komento = "mnuAvaa";
+        else if (ctrl && k == key::N) komento = "mnuUusiIkkuna";
+        else if (ctrl && k == key::P) komento = "mnuTulosta";
+        if (komento) {
+            keyCode = 0;
+            ctl(komento).click();
+            return;
+        }
+        // Between the text and the search bar: F6 and Ctrl+Tab move, Ctrl+H goes to the
+        // replacement, Escape comes back to the text (in the text it stays the cancel button's).
+        pf::Control* fokus = pf::Runtime::get().backend().focusedControl(*this);
+        const bool tekstissa = fokus == nullptr || fokus == &teksti();
+        if (ctrl && k == key::H) {
+            keyCode = 0;
+            ctl("txtKorvaa").setFocus();
+        } else if ((k == key::F6 && (shift & ~sh::Shift) == 0) || (k == key::Tab && (ctrl || ctrlShift))) {
+            keyCode = 0;
+            if (tekstissa) ctl("txtEtsi").setFocus();
+            else teksti().setFocus();
+        } else if (k == key::Escape && shift == 0 && !tekstissa) {
+            keyCode = 0;
+            teksti().setFocus();
         }
     });
 }

@@ -59,6 +59,8 @@ protected:
     void onKeyDown(int& keyCode, int shift) override;
 
 private:
+    static constexpr int kTyokalurivinKorkeus = 400;  // the toolbar's row, in twips
+    int asetteleTyokalurivi(int leveys);
     void etsi(int suunta);
     void tallennaPaikka();
     void kirjoita(const std::string& polku);

@@ -35,7 +35,7 @@ inline constexpr int Shift = 1, Ctrl = 2, Alt = 4;
 namespace key {
 inline constexpr int Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, End = 35, Home = 36,
                      Left = 37, Up = 38, Right = 39, Down = 40, Delete = 46, A = 65, C = 67, F = 70,
-                     V = 86, X = 88, F3 = 114;
+                     H = 72, N = 78, O = 79, P = 80, S = 83, V = 86, X = 88, F3 = 114, F6 = 117;
 }
 
 // A number for a new state of a text, never given twice in a process (see TextStore::revision).
@@ -134,6 +134,9 @@ struct ControlDesign {
     // The interface a control of one of the further kinds implements (empty for the
     // standard kinds); see kCheckBoxInterface and kOptionInterface.
     std::string interfaceId;
+    // What a screen reader calls a control that has no label of its own beside it (a text box
+    // takes its label's caption otherwise).
+    std::string accessibleName;
 
     // The usual row of a design table: name, kind, caption, place and size in twips.
     static ControlDesign of(std::string name, Kind kind, std::string caption, int left, int top, int width,
@@ -484,6 +487,8 @@ public:
     // Delivers keys to the active window as the user's keys; with wait, returns once they
     // have all been handled.
     virtual void sendKeys(const std::vector<KeyStroke>& keys, bool wait) = 0;
+    // The control of f that has the keyboard focus, or none.
+    virtual Control* focusedControl(Form& f) { return nullptr; }
 };
 
 // The program's loaded windows, in load order (hidden ones included).

@@ -689,6 +689,128 @@ TEST_F(Editor, ReplaceAndKeys) {
     EXPECT_EQ(box.selLength(), box.textLength());
 }
 
+// The keys of the desktop's editors, each doing what its menu item or button does. The focus
+// is where the backend says it is: the headless backend follows the last control focused.
+TEST_F(Editor, DesktopKeysRunTheirCommands) {
+    namespace key = platform::key;
+    namespace sh = platform::shift;
+    const std::string path = doc("keys.txt", "vanha\r\n");
+    struct Case {
+        const char* name;
+        int code, shift;
+        const char* focusFirst;  // the control holding the focus when the key comes
+        std::function<void()> script;  // the answers the command's dialogs get
+        std::function<void(FrmKuveroMuistio&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+S saves", key::S, sh::Ctrl, nullptr, [] {},
+         [&](FrmKuveroMuistio& w) {
+             EXPECT_EQ(readFile(path), "uusi\r\n");
+             EXPECT_TRUE(w.mTallennettu.vastaa(w.teksti().store()));
+         }},
+        {"Ctrl+Shift+S saves under a name", key::S, sh::Ctrl | sh::Shift, nullptr, [this] { ui.answerFile(std::nullopt); },
+         [this](FrmKuveroMuistio&) { EXPECT_EQ(ui.shown.back().kind, Shown::FileDialog); EXPECT_EQ(ui.shown.back().request.title, "Tallenna"); }},
+        {"Ctrl+O opens, asking first", key::O, sh::Ctrl, nullptr, [this] { ui.answerMsgBox(mb::Cancel); },
+         [this](FrmKuveroMuistio&) { EXPECT_EQ(ui.shown.back().title, "TALLENNETAANKO?"); }},
+        {"Ctrl+N opens a new window", key::N, sh::Ctrl, nullptr, [] {},
+         [this](FrmKuveroMuistio&) { EXPECT_EQ(editorWindows(), 2u); }},
+        {"Ctrl+P prints through the printer choice", key::P, sh::Ctrl, nullptr,
+         [this] { ui.answerModal("frmTulostin", [](platform::Form& f) { f.ctl("cmdPeruuta").click(); }); },
+         [this](FrmKuveroMuistio&) { EXPECT_EQ(ui.shown.back().prompt, "frmTulostin"); }},
+        {"Ctrl+H goes to the replacement", key::H, sh::Ctrl, nullptr, [] {},
+         [this](FrmKuveroMuistio& w) { EXPECT_EQ(ui.focusedControl(w), &w.ctl("txtKorvaa")); }},
+        {"F6 goes from the text to the search", key::F6, 0, "txtKuveroMuistio", [] {},
+         [this](FrmKuveroMuistio& w) { EXPECT_EQ(ui.focusedControl(w), &w.ctl("txtEtsi")); }},
+        {"F6 comes back to the text", key::F6, 0, "txtKorvaa", [] {},
+         [this](FrmKuveroMuistio& w) { EXPECT_EQ(ui.focusedControl(w), &w.teksti()); }},
+        {"Ctrl+Tab moves as F6 does", key::Tab, sh::Ctrl, "txtKuveroMuistio", [] {},
+         [this](FrmKuveroMuistio& w) { EXPECT_EQ(ui.focusedControl(w), &w.ctl("txtEtsi")); }},
+        {"Escape in the search bar comes back to the text", key::Escape, 0, "txtEtsi", [] {},
+         [this](FrmKuveroMuistio& w) {
+             EXPECT_EQ(ui.focusedControl(w), &w.teksti());
+             EXPECT_NE(w.left(), 10) << "the cancel button stays unpressed";
+         }},
+        {"Escape in the text is the cancel button's", key::Escape, 0, "txtKuveroMuistio", [] {},
+         [](FrmKuveroMuistio& w) { EXPECT_EQ(w.left(), 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Runtime::get().reset();
+        resetGlobals();
+        ui.reset();
+        auto& w = start(path);
+        w.move(500, 500, w.width(), w.height());
+        w.teksti().setSelection(0, 5);
+        w.teksti().setSelText("uusi");
+        if (c.focusFirst) w.ctl(c.focusFirst).setFocus();
+        c.script();
+        int code = c.code;
+        w.keyDown(code, c.shift);
+        EXPECT_EQ(code, 0) << "the key is taken";
+        EXPECT_EQ(ui.pendingAnswers(), 0u);
+        c.check(w);
+    }
+}
+
+TEST_F(Editor, ShiftF3LooksBackwardsAndKeepsTheDirection) {
+    auto& w = start();
+    auto& box = w.teksti();
+    box.setText("a kissa b kissa c kissa");
+    w.ctl("txtEtsi").setText("kissa");
+    box.setSelection(10, 5);  // the middle one
+    int key = platform::key::F3;
+    w.keyDown(key, platform::shift::Shift);
+    EXPECT_EQ(box.selStart(), 2);
+    key = platform::key::F3;
+    w.keyDown(key, 0);
+    EXPECT_EQ(box.selStart(), 10) << "plain F3 still goes the buttons' way";
+}
+
+// The toolbar keeps its design while it fits; a narrow window takes its groups onto more rows,
+// every control inside the width, and the text starts below the last row.
+TEST_F(Editor, ANarrowWindowWrapsTheToolbar) {
+    auto& w = start();
+    w.move(0, 0, 19290, 11340);
+    EXPECT_EQ(w.ctl("cmdPoistu").left(), 17175);
+    EXPECT_EQ(w.ctl("cmdPoistu").top(), 50);
+    EXPECT_EQ(w.teksti().top(), 450);
+    for (int width : {13650, 10245, 7000}) {
+        SCOPED_TRACE(width);
+        w.move(0, 0, width, 7680);
+        const int room = width - 280;
+        int lowest = 0;
+        for (auto& c : w.controls()) {
+            const std::string& n = c->name();
+            if (!c->visible() || c->kind() == platform::Kind::Menu || n == "txtKuveroMuistio" || n == "lblTiedot" ||
+                n == "cmdKeskitaIkkuna")
+                continue;
+            EXPECT_LE(c->left() + c->width(), room) << c->name();
+            lowest = std::max(lowest, c->top() + c->height());
+        }
+        EXPECT_GT(lowest, 450) << "more than one row";
+        EXPECT_GE(w.teksti().top(), lowest);
+        EXPECT_EQ(w.teksti().top() + w.teksti().height(), 7680 - 1215);
+        if (width > 10000) EXPECT_EQ(w.ctl("txtEtsi").top(), w.ctl("cmdEtsi", 0).top()) << "a group stays on one row";
+    }
+    w.move(0, 0, 19290, 11340);
+    EXPECT_EQ(w.ctl("cmdPoistu").left(), 17175) << "back in its place when there is room again";
+    EXPECT_EQ(w.teksti().top(), 450);
+}
+
+// Every way out asks about unsaved text: the developer's End button as well.
+TEST_F(Editor, TheEndButtonAsksAboutUnsavedText) {
+    auto& w = start();
+    w.teksti().setText("kirjoitettu");
+    ui.answerMsgBox(mb::Cancel);
+    w.ctl("cmdEnd").click();
+    EXPECT_EQ(ui.shown.back().title, "TALLENNETAANKO?");
+    EXPECT_FALSE(ended());
+    EXPECT_TRUE(w.loaded());
+    ui.answerMsgBox(mb::No);
+    w.ctl("cmdEnd").click();
+    EXPECT_TRUE(ended());
+}
+
 TEST_F(Editor, FontSizeAndClipboard) {
     auto& w = start();
     auto& box = w.teksti();

@@ -24,6 +24,7 @@ void HeadlessBackend::reset() {
     screenWidthTwips = 1920 * kTwipsPerPixel;
     screenHeightTwips = 1080 * kTwipsPerPixel;
     sentKeys.clear();
+    focused_ = nullptr;
 }
 
 void HeadlessBackend::unanswered(const std::string& what) {
@@ -75,6 +76,13 @@ void HeadlessBackend::formChanged(Form& f, Prop p) {
 
 void HeadlessBackend::controlChanged(Control& c, Prop p) {
     if (p == Prop::Caption) checkShown("the caption of " + c.form().name() + "." + c.name(), c.caption());
+    if (p == Prop::Focus) focused_ = &c;
+}
+
+Control* HeadlessBackend::focusedControl(Form& f) {
+    for (auto& c : f.controls())
+        if (c.get() == focused_) return c.get();
+    return nullptr;
 }
 
 template <class T> std::optional<T> HeadlessBackend::take(const std::string& what) {

@@ -78,6 +78,8 @@ public:
     int screenWidth() override { return screenWidthTwips; }
     int screenHeight() override { return screenHeightTwips; }
     void sendKeys(const std::vector<KeyStroke>& keys, bool wait) override { sentKeys.push_back({keys, wait}); }
+    // The control last given the focus, while its form still has it.
+    Control* focusedControl(Form& f) override;
 
 private:
     struct MsgAnswer { int answer; };
@@ -92,6 +94,7 @@ private:
     void unanswered(const std::string& what);
     void checkShown(const std::string& where, const std::string& text);
     std::deque<Answer> script_;
+    const Control* focused_ = nullptr;  // identity only: compared, never followed
 };
 
 }  // namespace kr::platform

@@ -182,6 +182,16 @@ void QtBackend::endProgram() {
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
+// The focus may sit in a part of a control's widget (the line of an editable combo box).
+Control* QtBackend::focusedControl(Form& f) {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w->isWindow()) break;
+        for (auto& c : f.controls())
+            if (c->peer == w) return c.get();
+    }
+    return nullptr;
+}
+
 int QtBackend::monitorCount() { return static_cast<int>(QGuiApplication::screens().size()); }
 
 int QtBackend::screenWidth() {

@@ -58,6 +58,7 @@ public:
     // the event loop, to whichever window takes the keyboard then (an open menu, a modal
     // window): as a keyboard buffer, so that a key opening a dialog leaves the rest to it.
     void sendKeys(const std::vector<KeyStroke>& keys, bool wait) override;
+    Control* focusedControl(Form& f) override;
 
 private:
     void pumpKeys();
