@@ -239,6 +239,10 @@ void FrmKuveroMuistio::onResize() {
         const int leveys = width() - 80 - 200;
         const int rivit = asetteleTyokalurivi(leveys);
         const int alku = 450 + rivit * kTyokalurivinKorkeus;
+        // The centring button lies under the text wherever the text starts.
+        auto& keskita = ctl("cmdKeskitaIkkuna");
+        if (const int yla = keskita.design().top + rivit * kTyokalurivinKorkeus; keskita.top() != yla)
+            keskita.move(keskita.left(), yla, keskita.width(), keskita.height());
         teksti().move(0, alku, leveys, height() - 1065 - alku - 150);
         auto& tiedot = ctl("lblTiedot");
         tiedot.move(tiedot.left(), height() - 975 - 150, leveys, tiedot.height());

@@ -789,6 +789,7 @@ TEST_F(Editor, ANarrowWindowWrapsTheToolbar) {
         }
         EXPECT_GT(lowest, 450) << "more than one row";
         EXPECT_GE(w.teksti().top(), lowest);
+        EXPECT_GE(w.ctl("cmdKeskitaIkkuna").top(), w.teksti().top()) << "the centring button stays under the text";
         EXPECT_EQ(w.teksti().top() + w.teksti().height(), 7680 - 1215);
         if (width > 10000) EXPECT_EQ(w.ctl("txtEtsi").top(), w.ctl("cmdEtsi", 0).top()) << "a group stays on one row";
     }
