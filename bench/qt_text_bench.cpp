@@ -2,14 +2,17 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "editor/muistio_form.hpp"
 #include "platform/files.hpp"
 #include "platform/qt/qt_backend.hpp"
+#include "platform/qt/text_view.hpp"
 #include "platform/services.hpp"
 #include "services/globals.hpp"
 #include "text/ansi.hpp"
@@ -98,6 +101,57 @@ void BM_StatusLineInWindow(benchmark::State& state) {
     for (auto _ : state) win.w->alaohje();
 }
 BENCHMARK(BM_StatusLineInWindow)->Unit(benchmark::kMicrosecond);
+
+// A screen reader's calls on a 100 MB document in the text box's own widget: each reads only
+// what it asks for, through the line index, however large the document.
+class ReaderOnLargeDocument : public benchmark::Fixture {
+public:
+    void SetUp(const benchmark::State&) override {
+        static const std::string doc = documentOf(100u << 20);
+        view = std::make_unique<kr::platform::TextView>();
+        view->setAllText(doc);
+        text = QAccessible::queryAccessibleInterface(view.get())->textInterface();
+    }
+    void TearDown(const benchmark::State&) override {
+        text = nullptr;
+        view.reset();
+    }
+    std::unique_ptr<kr::platform::TextView> view;
+    QAccessibleTextInterface* text = nullptr;
+};
+
+BENCHMARK_DEFINE_F(ReaderOnLargeDocument, CharacterCount)(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(text->characterCount());
+}
+BENCHMARK_REGISTER_F(ReaderOnLargeDocument, CharacterCount)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_DEFINE_F(ReaderOnLargeDocument, LineNearTheEnd)(benchmark::State& state) {
+    const int offset = text->characterCount() - 100;
+    int start = 0, end = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end));
+    if (end <= start) state.SkipWithError("no line");
+}
+BENCHMARK_REGISTER_F(ReaderOnLargeDocument, LineNearTheEnd)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_DEFINE_F(ReaderOnLargeDocument, WordNearTheEnd)(benchmark::State& state) {
+    const int offset = text->characterCount() - 100;
+    int start = 0, end = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(text->textAtOffset(offset, QAccessible::WordBoundary, &start, &end));
+}
+BENCHMARK_REGISTER_F(ReaderOnLargeDocument, WordNearTheEnd)->Unit(benchmark::kMicrosecond);
+
+// The caret set by the reader, between the two ends of the document (the view scrolls each
+// time), then asked back.
+BENCHMARK_DEFINE_F(ReaderOnLargeDocument, CaretMoveAndPosition)(benchmark::State& state) {
+    const int ends[] = {text->characterCount() - 100, 100};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        text->setCursorPosition(ends[i ^= 1]);
+        benchmark::DoNotOptimize(text->cursorPosition());
+    }
+    if (text->cursorPosition() != ends[i]) state.SkipWithError("the caret did not move");
+}
+BENCHMARK_REGISTER_F(ReaderOnLargeDocument, CaretMoveAndPosition)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

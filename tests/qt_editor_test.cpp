@@ -81,12 +81,13 @@ TEST_F(QtEditor, WindowLooksLikeItsDesign) {
     ASSERT_NE(win, nullptr);
     auto* save = qobject_cast<QPushButton*>(platform::widgetOf(w.ctl("cmdTallenna")));
     ASSERT_NE(save, nullptr);
-    EXPECT_EQ(save->text(), "Tallenna");
+    // The caption as designed, with the access key the window gave it.
+    EXPECT_EQ(save->text().remove(QLatin1Char('&')), "Tallenna");
     EXPECT_EQ(save->geometry().width(), 1290 / 15);
     EXPECT_EQ(save->geometry().height(), 315 / 15);
     auto* find = qobject_cast<QPushButton*>(platform::widgetOf(w.ctl("cmdEtsi", 0)));
     ASSERT_NE(find, nullptr);
-    EXPECT_EQ(find->text(), "Etsi Seuraava >>");
+    EXPECT_EQ(find->text().remove(QLatin1Char('&')), "Etsi Seuraava >>");
     EXPECT_EQ(find->geometry().x(), 8100 / 15);
     platform::TextView* edit = box(w);
     ASSERT_NE(edit, nullptr);

@@ -49,6 +49,25 @@ std::int64_t ByteDocument::lineOf(std::int64_t pos) const {
     return static_cast<std::int64_t>(firstStartAfter(std::max<std::int64_t>(pos, 0))) - 1;
 }
 
+std::int64_t ByteDocument::charIndexOf(std::int64_t pos) const {
+    pos = std::clamp<std::int64_t>(pos, 0, size());
+    if (insideBreak(pos)) --pos;
+    return pos - lineOf(pos);
+}
+
+std::int64_t ByteDocument::positionOfChar(std::int64_t index) const {
+    index = std::clamp<std::int64_t>(index, 0, charCount());
+    // The last line whose first character is at or before the index: the first character of
+    // line L is its start less the L breaks before it, which grows with L.
+    std::int64_t lo = 0, hi = lineCount() - 1;
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo + 1) / 2;
+        if (lineStart(mid) - mid <= index) lo = mid;
+        else hi = mid - 1;
+    }
+    return index + lo;
+}
+
 void ByteDocument::moveSplit(std::size_t line) {
     // A position and a distance from the end turn into each other the same way.
     const auto n = static_cast<std::uint32_t>(size());

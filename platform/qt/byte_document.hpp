@@ -103,6 +103,15 @@ public:
     // The longest line in bytes (a line is at least this many columns wide).
     std::int64_t longestLine() const;
 
+    // Characters as the text box shows them: a CR LF pair is one character (the line break),
+    // every other byte one. The characters before a line start are its position less the
+    // breaks before it, so both ways go through the line index alone.
+    std::int64_t charCount() const { return size() - (lineCount() - 1); }
+    // The index of the character at a position; a position inside a break is the break's.
+    std::int64_t charIndexOf(std::int64_t pos) const;
+    // The position of a character (never inside a break); the index is clamped to the text.
+    std::int64_t positionOfChar(std::int64_t index) const;
+
     // ---- History ----
     // Kinds of steps that a following edit of the same kind may continue: typed characters,
     // Backspace and Delete.
@@ -119,6 +128,13 @@ public:
     void endRun() { running_ = false; }
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
+    // What the next undo or redo does to the text: from `at`, the `held` bytes there now become
+    // `other` bytes. Nothing (all zero) when there is no such step.
+    struct Exchange {
+        std::int64_t at = 0, held = 0, other = 0;
+    };
+    Exchange nextUndo() const { return undo_.empty() ? Exchange{} : exchangeOf(undo_.back()); }
+    Exchange nextRedo() const { return redo_.empty() ? Exchange{} : exchangeOf(redo_.back()); }
     // Takes back or puts back one step; returns the selection to show.
     Selection undo();
     Selection redo();
@@ -133,6 +149,9 @@ private:
         std::uint64_t revisionBefore = 0, revisionAfter = 0;
     };
 
+    static Exchange exchangeOf(const Step& s) {
+        return {s.at, s.length, static_cast<std::int64_t>(s.other.size())};
+    }
     // The edit itself: bytes and line index.
     void edit(std::int64_t from, std::int64_t to, std::string_view with);
     void moveGap(std::int64_t to);

@@ -5,6 +5,7 @@
 // and key handling (qt_form_window.cpp, qt_controls.cpp, qt_menus.cpp, qt_keys.cpp).
 #include <QEvent>
 #include <QFont>
+#include <QMargins>
 #include <QMenuBar>
 #include <QSize>
 #include <QString>
@@ -21,6 +22,7 @@
 
 class QEventLoop;
 class QObject;
+class QScrollArea;
 
 namespace kr::platform::qt_internal {
 
@@ -57,7 +59,8 @@ template <class Fn> void withControl(const std::weak_ptr<Form>& wf, Control* c, 
 // ---- The window of a form (qt_form_window.cpp) ----
 
 // Non-client parts are Qt's: the window's own size is the menu bar plus the client area,
-// which holds the controls at their twip positions.
+// which holds the controls at their twip positions. A window never opens larger than its
+// screen's free area; when its controls then do not fit, the client area scrolls.
 class FormWindow : public QWidget {
 public:
     explicit FormWindow(Form& f);
@@ -67,8 +70,11 @@ public:
 
     const Form* owner;  // identity only: the form may be gone
     std::weak_ptr<Form> form;
-    QWidget* client;
+    QWidget* client;  // the controls' parent, whether or not it scrolls
     QMenuBar* menuBar = nullptr;
+    // Holds the client while the controls need more room than the window has (a small screen,
+    // a large scale); none, or hidden, while they fit.
+    QScrollArea* scroller = nullptr;
     // How many menu controls name each menu as theirs: whether a menu has items, without a
     // walk over every control for each menu item made.
     std::map<std::string, int, std::less<>> menuItemCount;
@@ -88,27 +94,41 @@ public:
         return h > 0 ? h : menuBar->sizeHint().height();
     }
     QSize clientSize() const { return {width(), height() - menuHeight(width())}; }
-    void layoutChildren() {
-        int mh = menuHeight(width());
-        if (menuBar) menuBar->setGeometry(0, 0, width(), mh);
-        client->setGeometry(0, mh, width(), height() - mh);
-    }
+    // Places the menu bar and the client, inside the scroller when the controls need more room.
+    void layoutChildren();
+    // The window system's frame around the window: as seen, else as seen on another window,
+    // else the model's own non-client sizes.
+    QMargins frameMargins() const;
     void quitModal();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
     void syncSize();
     void syncPosition();
+    // The frame is known once the window system has put it around the shown window; a window
+    // sized by a guess is fitted again then.
+    void noteFrame();
+    void relayoutSoon();
+    void syncPositionSoon();
+    friend void applyGeometry(FormWindow* w, Form& f);
+    QMargins frame_;
+    bool frameKnown_ = false;
+    bool relayoutQueued_ = false;
+    bool built_ = false;    // the window has had its first geometry, the one it is built with
+    bool telling_ = false;  // the model is being told the size the screen left the window
 };
 
 // The window of a form, when it is one alive now and still the form's.
 FormWindow* formWindow(const Form& f);
 
+// Pushes the model's size, position and state into the window, cut to the screen's free area;
+// a sizable window that was cut tells the model the size it has.
 void applyGeometry(FormWindow* w, Form& f);
 // A window's colour: a system colour is the style's own; others are &HBBGGRR.
 void applyFormColour(QWidget* w, const Form& f);

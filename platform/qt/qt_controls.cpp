@@ -21,7 +21,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <set>
 
+#include "platform/qt/qt_accessible.hpp"
 #include "platform/qt/qt_backend.hpp"
 #include "platform/qt/qt_ansi_validator.hpp"
 #include "platform/qt/qt_backend_internal.hpp"
@@ -89,6 +92,9 @@ private:
         if (wordWrap() == oneLine) setWordWrap(!oneLine);
         setToolTip(shown == caption_ ? QString() : caption_);
         if (text() != shown) setText(shown);
+        // A shortened caption is read whole.
+        const QString name = shown == caption_ ? QString() : buddy() ? withoutAccessKey(caption_) : caption_;
+        if (accessibleName() != name) setAccessibleName(name);
         fitting_ = false;
     }
     // Whether the caption fits the label's width in font f. Shaping a text (a status line's,
@@ -240,7 +246,172 @@ void setItems(QListWidget* list, const Control& c) {
     list->setCurrentRow(c.listIndex());
 }
 
+// ---- Names and access keys ----
+
+// Set on a box named by its design: no label renames it.
+constexpr const char* kOwnName = "kuveroOwnName";
+// Set on a window once it has been shown: its captions keep their access keys up to date.
+constexpr const char* kDescribed = "kuveroDescribed";
+
+QWidget* peerWidget(const Control& c) { return qobject_cast<QWidget*>(static_cast<QObject*>(c.peer)); }
+
+// What a label or a choice says of the box beside it: its caption without the access key and
+// without the colon that ends it.
+QString nameFrom(const std::string& caption) {
+    QString n = withoutAccessKey(lines(caption)).simplified();
+    if (n.endsWith(QLatin1Char(':'))) n = n.chopped(1).trimmed();
+    return n;
+}
+
+void setBoxName(QWidget* box, const QString& name) {
+    if (box->accessibleName() != name) box->setAccessibleName(name);
+    // The line typed on in a combo box is a text of its own to a reader.
+    auto* combo = qobject_cast<QComboBox*>(box);
+    if (QLineEdit* line = combo ? combo->lineEdit() : nullptr; line && line->accessibleName() != name)
+        line->setAccessibleName(name);
+}
+
+// Where the design's controls touch, in twips: edges 4 pixels apart still touch; a label names
+// a box up to 100 pixels to its right on the same row, or up to 40 pixels below it.
+constexpr int kTouch = 60, kBesideGap = 1500, kAboveGap = 600, kAboveIndent = 300;
+
+bool sameRow(const Control& a, const Control& b) {
+    const int am = a.top() + a.height() / 2, bm = b.top() + b.height() / 2;
+    return (am >= b.top() && am <= b.top() + b.height()) || (bm >= a.top() && bm <= a.top() + a.height());
+}
+
+// How far l lies left of the box on its row, or -1 where it does not.
+int gapLeft(const Control& l, const Control& box) {
+    const int gap = box.left() - (l.left() + l.width());
+    return sameRow(l, box) && l.left() < box.left() && gap >= -kTouch && gap <= kBesideGap ? std::max(gap, 0) : -1;
+}
+
+// How far l lies above the box, over its left part, or -1 where it does not.
+int gapAbove(const Control& l, const Control& box) {
+    const int gap = box.top() - (l.top() + l.height());
+    const bool over = l.left() >= box.left() - kAboveIndent && l.left() < box.left() + box.width();
+    return over && gap >= -kTouch && gap <= kAboveGap ? std::max(gap, 0) : -1;
+}
+
+// The nearest control of the kinds that lies where `gap` looks, in the box's container, shown
+// and saying something.
+const Control* nearest(const Form& f, const Control& box, std::initializer_list<Kind> kinds,
+                       int (*gap)(const Control&, const Control&)) {
+    const Control* best = nullptr;
+    int bestGap = 0;
+    for (auto& x : f.controls()) {
+        const Control& l = *x;
+        if (&l == &box || !l.visible() || l.design().container != box.design().container) continue;
+        if (std::find(kinds.begin(), kinds.end(), l.kind()) == kinds.end() || nameFrom(l.caption()).isEmpty()) continue;
+        const int g = gap(l, box);
+        if (g >= 0 && (!best || g < bestGap)) {
+            best = &l;
+            bestGap = g;
+        }
+    }
+    return best;
+}
+
+// Every box takes the name its design gives it, else its label's caption: the label just left
+// of it on its row, else the one just above it. A box with neither is named by the option
+// button or check box just left of it, whose caption is what it is for ("levyasema [C:]").
+void nameBoxes(Form& f) {
+    for (auto& x : f.controls()) {
+        const Control& c = *x;
+        if (c.kind() != Kind::TextBox && c.kind() != Kind::ComboBox && c.kind() != Kind::ListBox) continue;
+        QWidget* box = peerWidget(c);
+        if (!box) continue;
+        const bool own = !c.design().accessibleName.empty();
+        QString name = own ? toQ(c.design().accessibleName) : QString();
+        const Control* label = nearest(f, c, {Kind::Label}, gapLeft);
+        if (!label) label = nearest(f, c, {Kind::Label}, gapAbove);
+        if (label) {
+            if (auto* l = qobject_cast<QLabel*>(peerWidget(*label)); l && l->buddy() != box) l->setBuddy(box);
+            if (!own) name = nameFrom(label->caption());
+        } else if (!own) {
+            if (const Control* choice = nearest(f, c, {Kind::Option, Kind::CheckBox}, gapLeft))
+                name = nameFrom(choice->caption());
+        }
+        box->setProperty(kOwnName, own);
+        setBoxName(box, name);
+    }
+}
+
+// A label's new caption renames the box it names.
+void renameBuddy(QLabel* label, const Control& c) {
+    QWidget* box = label->buddy();
+    if (box && !box->property(kOwnName).toBool()) setBoxName(box, nameFrom(c.caption()));
+}
+
+bool isChoice(Kind k) { return k == Kind::Button || k == Kind::CheckBox || k == Kind::Option; }
+
+// Every button, check box and option button whose caption has no access key shows one: the
+// first of its letters that the window's menu bar and its other controls' own keys leave free.
+// Shown controls choose first, hidden ones from what is left, so that a control that appears
+// takes none from those in sight. Only the widget shows the key; the model's caption stays.
+void assignAccessKeys(Form& f) {
+    std::set<char16_t> taken;
+    auto take = [&](QChar k) {
+        if (!k.isNull()) taken.insert(k.toUpper().unicode());
+    };
+    for (auto& x : f.controls()) {
+        const Control& c = *x;
+        if (c.kind() == Kind::Menu) {
+            if (c.design().container.empty()) take(accessKeyOf(toQ(c.caption())));
+        } else if (isChoice(c.kind()) || c.kind() == Kind::Label || c.kind() == Kind::Frame) {
+            take(accessKeyOf(lines(c.caption())));
+        }
+    }
+    for (const bool shown : {true, false})
+        for (auto& x : f.controls()) {
+            Control& c = *x;
+            if (!isChoice(c.kind()) || c.visible() != shown) continue;
+            auto* b = qobject_cast<QAbstractButton*>(peerWidget(c));
+            if (!b) continue;
+            const QString caption = lines(c.caption());
+            QString keyed = caption;
+            if (accessKeyOf(caption).isNull())
+                for (qsizetype i = 0; i < caption.size(); ++i) {
+                    if (caption[i] == QLatin1Char('&')) {
+                        ++i;  // "&&" shows an ampersand
+                        continue;
+                    }
+                    const QChar ch = caption[i];
+                    if (!ch.isLetter() || taken.count(ch.toUpper().unicode())) continue;
+                    taken.insert(ch.toUpper().unicode());
+                    keyed = caption.left(i) + QLatin1Char('&') + caption.mid(i);
+                    break;
+                }
+            if (b->property("kuveroCaption").toString() == keyed) continue;
+            b->setProperty("kuveroCaption", keyed);
+            b->setText(keyed);
+            if (auto* p = qobject_cast<QPushButton*>(b)) fitCaption(p, c.font());
+        }
+}
+
+// Describes the window each time it is shown.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(FormWindow* w) : QObject(w), window_(w) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == window_ && e->type() == QEvent::Show)
+            if (auto f = window_->live()) describeWindow(window_, *f);
+        return false;
+    }
+
+private:
+    FormWindow* window_;
+};
+
 }  // namespace
+
+void describeWindow(FormWindow* w, Form& f) {
+    w->setProperty(kDescribed, true);
+    nameBoxes(f);
+    assignAccessKeys(f);
+}
 
 void applyProp(Control& c, Prop p) {
     if (!c.peer) return;
@@ -252,14 +423,22 @@ void applyProp(Control& c, Prop p) {
     if (!w) return;
     switch (p) {
     case Prop::Caption:
-        if (auto* l = dynamic_cast<CaptionLabel*>(w)) l->setCaption(lines(c.caption()));
-        else if (auto* q = qobject_cast<QLabel*>(w)) q->setText(lines(c.caption()));
-        else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        if (auto* l = dynamic_cast<CaptionLabel*>(w)) {
+            l->setCaption(lines(c.caption()));
+            renameBuddy(l, c);
+        } else if (auto* q = qobject_cast<QLabel*>(w)) {
+            q->setText(lines(c.caption()));
+            renameBuddy(q, c);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             b->setProperty("kuveroCaption", lines(c.caption()));
             b->setText(lines(c.caption()));
         }
         if (auto* b = qobject_cast<QPushButton*>(w)) fitCaption(b, c.font());
         else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(toQ(c.caption()));
+        // A new caption may take or free an access key of a window already shown.
+        if (isChoice(c.kind()) || accessKeyOf(lines(c.caption())) != QChar())
+            if (FormWindow* fw = formWindow(c.form()); fw && fw->property(kDescribed).toBool())
+                assignAccessKeys(c.form());
         break;
     case Prop::Text:
         // Widget-backed stores already hold the text; the rest mirror the model.
@@ -274,7 +453,12 @@ void applyProp(Control& c, Prop p) {
             edit->setPlainText(toWidgetText(c.text(), true));
         }
         break;
-    case Prop::Visible: w->setVisible(c.visible()); break;
+    case Prop::Visible: {
+        const bool was = w->parentWidget() && w->isVisibleTo(w->parentWidget());
+        w->setVisible(c.visible());
+        if (was != c.visible()) announceShown(w, c.visible());
+        break;
+    }
     case Prop::Enabled: w->setEnabled(c.enabled()); break;
     case Prop::Geometry: {
         // A check box or option button keeps its whole caption even where the host's font is
@@ -350,8 +534,12 @@ QObject* createWidget(FormWindow* w, Form& f, Control& c) {
     case Kind::Button: {
         auto* b = new QPushButton(w->client);
         b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, b,
-                         [wf, cp] { withControl(wf, cp, "button click", [](Control& x) { x.click(); }); });
+        // Only a button a user can see and press clicks: one hidden or disabled (the developer's
+        // End button) gives no way out to a reader's or a program's press of its widget.
+        QObject::connect(b, &QPushButton::clicked, b, [wf, cp, b] {
+            if (b->isVisible() && b->isEnabled())
+                withControl(wf, cp, "button click", [](Control& x) { x.click(); });
+        });
         return b;
     }
     case Kind::CheckBox: {
@@ -449,6 +637,12 @@ QObject* createWidget(FormWindow* w, Form& f, Control& c) {
 
 void ensureWidget(FormWindow* w, Form& f, Control& c) {
     if (c.peer || c.kind() == Kind::Menu) return;
+    // Before the first widget: a reader asks about each as it is made.
+    adoptAccessibility(w);
+    if (!w->property(kDescribed).isValid()) {
+        w->setProperty(kDescribed, false);
+        w->installEventFilter(new ShowWatch(w));
+    }
     QObject* o = createWidget(w, f, c);
     if (!o) return;
     c.peer = o;

@@ -1,5 +1,6 @@
 #include "platform/qt/text_view.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,6 +18,7 @@
 
 #include "platform/qt/qt_fonts.hpp"
 #include "platform/qt/qt_text.hpp"
+#include "platform/qt/text_view_accessible.hpp"
 #include "text/ansi.hpp"
 
 namespace kr::platform {
@@ -25,17 +27,65 @@ namespace {
 // Control bytes other than the tab, the line-break characters and the zero byte show as a box.
 constexpr char16_t kControlSymbol = 0x25AF;  // ▯
 
-char16_t shownChar(unsigned char b) {
-    switch (b) {
-    case 0: return kNulSymbol;
-    case '\r': return kCrSymbol;
-    case '\n': return kLfSymbol;
-    default: break;
-    }
-    const char32_t u = text::ansiToUnicode(b);
-    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) return kControlSymbol;
-    return static_cast<char16_t>(u);
+const std::array<char16_t, 256>& shownChars() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const char32_t u = text::ansiToUnicode(static_cast<unsigned char>(b));
+            t[static_cast<std::size_t>(b)] =
+                u < 0x20 || (u >= 0x7F && u < 0xA0) ? kControlSymbol : static_cast<char16_t>(u);
+        }
+        t['\t'] = u'\t';
+        t[0] = kNulSymbol;
+        t['\r'] = kCrSymbol;
+        t['\n'] = kLfSymbol;
+        return t;
+    }();
+    return table;
 }
+
+// What a reader hears of one edit at most: the text of a larger one is cut there (a reader
+// speaks no more of it, and a document replaced whole is not sent across the bus).
+constexpr std::int64_t kHeardMost = std::int64_t{1} << 16;
+
+// A selection offered as PRIMARY larger than this is not copied when its text is about to
+// change: it is withdrawn instead.
+constexpr std::int64_t kPrimaryCopyMost = std::int64_t{16} << 20;
+
+QString plainTextType() { return QStringLiteral("text/plain"); }
+
+// The X11 PRIMARY selection as the view offers it. Its text is made only when a program asks
+// for it, from the view's bytes, so selecting all of a large document costs nothing until a
+// paste; before those bytes change the view has it keep a copy (TextView::keepPrimary).
+class PrimarySelection final : public QMimeData {
+public:
+    PrimarySelection(TextView& view, std::int64_t from, std::int64_t to) : view_(&view), from_(from), to_(to) {}
+    std::int64_t from() const { return from_; }
+    std::int64_t to() const { return to_; }
+    bool reading() const { return !kept_; }
+    void keep() {
+        text_ = retrieveData(plainTextType(), QMetaType(QMetaType::QString)).toString();
+        kept_ = true;
+    }
+    QStringList formats() const override { return {plainTextType()}; }
+    bool hasFormat(const QString& type) const override { return type == plainTextType(); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        if (type != plainTextType()) return {};
+        if (kept_) return text_;
+        if (!view_) return QString();
+        std::string bytes;
+        view_->document().appendTo(bytes, from_, to_);
+        return toHostText(bytes);  // as a copy puts it on the clipboard
+    }
+
+private:
+    QPointer<TextView> view_;
+    std::int64_t from_, to_;
+    bool kept_ = false;
+    QString text_;
+};
 
 // Classes of characters for word steps: blanks, letters and digits, everything else.
 int charClass(unsigned char b) {
@@ -70,18 +120,31 @@ TextView::TextView() {
     viewport()->setAutoFillBackground(true);
     measure();
     updateScrollBars();
+    adoptAccessibility(*this);
 }
+
+TextView::~TextView() { keepPrimary(); }
+
+char16_t TextView::shownChar(unsigned char b) { return shownChars()[b]; }
 
 // ---- Text and selection ----
 
 void TextView::setAllText(std::string_view text) {
+    keepPrimary();
+    const Heard h = hear(0, doc_.size());
     doc_.assign(text);
+    tell(h, doc_.size());
     afterAssign();
 }
 
 ByteDocument::Filled TextView::setAllTextFrom(std::size_t size, const std::function<bool(char*)>& fill) {
+    keepPrimary();
+    const Heard h = hear(0, doc_.size());
     const auto filled = doc_.assignFrom(size, fill);
-    if (filled == ByteDocument::Filled::Replaced) afterAssign();
+    if (filled == ByteDocument::Filled::Replaced) {
+        tell(h, doc_.size());
+        afterAssign();
+    }
     return filled;
 }
 
@@ -95,9 +158,10 @@ void TextView::afterAssign() {
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+    tellCaret();
 }
 
-void TextView::select(std::int64_t anchor, std::int64_t caret) {
+void TextView::placeSelection(std::int64_t anchor, std::int64_t caret) {
     const std::int64_t n = doc_.size();
     anchor = std::clamp<std::int64_t>(anchor, 0, n);
     caret = std::clamp<std::int64_t>(caret, 0, n);
@@ -107,23 +171,35 @@ void TextView::select(std::int64_t anchor, std::int64_t caret) {
     if (doc_.insideBreak(caret)) caret += forward ? 1 : -1;
     anchor_ = anchor;
     caret_ = caret;
+}
+
+void TextView::select(std::int64_t anchor, std::int64_t caret) {
+    placeSelection(anchor, caret);
     wantedColumn_ = -1;
     doc_.endRun();
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
+    tellCaret();
 }
 
 void TextView::replaceSelection(std::string_view text, Run run) { applyEdit(selectionStart(), selectionEnd(), text, run); }
 
-bool TextView::applyEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run) {
+bool TextView::applyEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run,
+                         const ByteDocument::Selection* after) {
+    keepPrimary();
+    const Heard h = hear(from, to);
     const bool edited = doc_.replace(from, to, text, run, {anchor_, caret_});
-    anchor_ = caret_ = from + static_cast<std::int64_t>(text.size());
+    const std::int64_t end = from + static_cast<std::int64_t>(text.size());
+    if (edited && after) placeSelection(after->anchor, after->caret);
+    else anchor_ = caret_ = end;
     wantedColumn_ = -1;
-    if (edited) widen(doc_.lineOf(from), doc_.lineOf(caret_));
+    if (edited) widen(doc_.lineOf(from), doc_.lineOf(end));
     updateScrollBars();
     ensureCaretVisible();
     restartBlink();
+    if (edited) tell(h, end);
+    tellCaret();
     return edited;
 }
 
@@ -131,16 +207,40 @@ void TextView::userEdit(std::int64_t from, std::int64_t to, std::string_view tex
     if (applyEdit(from, to, text, run)) afterChange();
 }
 
+void TextView::editAsUser(std::int64_t from, std::int64_t to, std::string_view text) {
+    const std::int64_t n = doc_.size();
+    from = std::clamp<std::int64_t>(from, 0, n);
+    to = std::clamp<std::int64_t>(to, from, n);
+    // Text before the edit stays where it is, text after it moves by the change in length; an
+    // end within the replaced bytes goes after the new ones.
+    const std::int64_t added = static_cast<std::int64_t>(text.size());
+    auto follow = [&](std::int64_t p) { return p < from ? p : p >= to ? p + added - (to - from) : from + added; };
+    const ByteDocument::Selection after{follow(anchor_), follow(caret_)};
+    if (applyEdit(from, to, text, Run::None, &after)) afterChange();
+}
+
 void TextView::afterChange() {
     if (changed) changed();
 }
 
 void TextView::undo() {
-    if (doc_.canUndo()) showStep(doc_.undo());
+    if (!doc_.canUndo()) return;
+    keepPrimary();
+    const ByteDocument::Exchange x = doc_.nextUndo();
+    const Heard h = hear(x.at, x.at + x.held);
+    const ByteDocument::Selection s = doc_.undo();
+    tell(h, x.at + x.other);
+    showStep(s);
 }
 
 void TextView::redo() {
-    if (doc_.canRedo()) showStep(doc_.redo());
+    if (!doc_.canRedo()) return;
+    keepPrimary();
+    const ByteDocument::Exchange x = doc_.nextRedo();
+    const Heard h = hear(x.at, x.at + x.held);
+    const ByteDocument::Selection s = doc_.redo();
+    tell(h, x.at + x.other);
+    showStep(s);
 }
 
 void TextView::showStep(ByteDocument::Selection s) {
@@ -151,6 +251,7 @@ void TextView::showStep(ByteDocument::Selection s) {
     updateScrollBars();
     ensureCaretVisible();
     restartBlink();
+    tellCaret();
     afterChange();
 }
 
@@ -258,8 +359,30 @@ QString TextView::shownLine(std::int64_t line) const {
     if (line < 0 || line >= doc_.lineCount()) return out;
     for (std::int64_t i = doc_.lineStart(line), end = doc_.lineEnd(line); i < end; ++i) {
         const unsigned char b = doc_.at(i);
-        out += b == '\t' ? QChar(u'\t') : QChar(shownChar(b));
+        out += QChar(shownChar(b));
     }
+    return out;
+}
+
+QString TextView::shownText(std::int64_t from, std::int64_t to) const {
+    const std::int64_t n = doc_.size();
+    from = std::clamp<std::int64_t>(from, 0, n);
+    to = std::clamp<std::int64_t>(to, from, n);
+    if (doc_.insideBreak(from)) ++from;  // the break's character began before
+    if (doc_.insideBreak(to)) ++to;
+    QString out(static_cast<qsizetype>(to - from), Qt::Uninitialized);
+    QChar* d = out.data();
+    const auto& chars = shownChars();
+    for (std::int64_t i = from; i < to; ++i) {
+        const unsigned char b = doc_.at(i);
+        if (b == '\r' && i + 1 < to && doc_.at(i + 1) == '\n') {
+            *d++ = QLatin1Char('\n');
+            ++i;
+        } else {
+            *d++ = QChar(chars[b]);
+        }
+    }
+    out.truncate(d - out.constData());
     return out;
 }
 
@@ -309,9 +432,50 @@ void TextView::updateScrollBars() {
     horizontalScrollBar()->setSingleStep(1);
 }
 
-void TextView::ensureCaretVisible() {
-    const std::int64_t line = doc_.lineOf(caret_);
-    const std::int64_t column = columnOf(caret_);
+QRect TextView::characterBox(std::int64_t pos) const {
+    pos = std::clamp<std::int64_t>(pos, 0, doc_.size());
+    const std::int64_t line = doc_.lineOf(pos), column = columnOf(pos);
+    const std::int64_t width = pos < doc_.size() && doc_.at(pos) == '\t' ? kTabWidth - column % kTabWidth : 1;
+    const double x = kLeftMargin + static_cast<double>(column - horizontalScrollBar()->value()) * cell_;
+    const std::int64_t y = kTopMargin + (line - verticalScrollBar()->value()) * lineHeight_;
+    const int left = static_cast<int>(std::lround(x));
+    const int top = static_cast<int>(std::clamp<std::int64_t>(y, INT_MIN / 2, INT_MAX / 2));
+    return {left, top, std::max(1, static_cast<int>(std::lround(x + static_cast<double>(width) * cell_)) - left), lineHeight_};
+}
+
+std::int64_t TextView::positionUnder(QPoint p) const {
+    if (!viewport()->rect().contains(p) || p.x() < kLeftMargin || p.y() < kTopMargin) return -1;
+    const std::int64_t line = verticalScrollBar()->value() + (p.y() - kTopMargin) / lineHeight_;
+    if (line >= doc_.lineCount()) return -1;
+    const std::int64_t column =
+        horizontalScrollBar()->value() + static_cast<std::int64_t>(std::floor((p.x() - kLeftMargin) / cell_));
+    const std::int64_t start = doc_.lineStart(line), end = doc_.lineEnd(line);
+    // Without a tab before it, the character in a column is the one that many bytes on.
+    std::int64_t pos = start + column, col = column;
+    if (hasTab(doc_, start, std::min(end, pos))) {
+        col = 0;
+        for (pos = start; pos < end; ++pos) {
+            const std::int64_t w = doc_.at(pos) == '\t' ? kTabWidth - col % kTabWidth : 1;
+            if (column < col + w) return pos;
+            col += w;
+        }
+        if (column != col) return -1;
+    }
+    if (pos < end) return pos;
+    // The line break's own cell, one column after the line.
+    return pos == end && line + 1 < doc_.lineCount() ? end : -1;
+}
+
+void TextView::showRange(std::int64_t from, std::int64_t to) {
+    ensureVisible(std::clamp<std::int64_t>(to, 0, doc_.size()));
+    ensureVisible(std::clamp<std::int64_t>(from, 0, doc_.size()));
+}
+
+void TextView::ensureCaretVisible() { ensureVisible(caret_); }
+
+void TextView::ensureVisible(std::int64_t pos) {
+    const std::int64_t line = doc_.lineOf(pos);
+    const std::int64_t column = columnOf(pos);
     if (column > widest_) {
         widest_ = column;
         updateScrollBars();
@@ -436,6 +600,7 @@ void TextView::moveCaret(std::int64_t to, bool extend) {
     doc_.endRun();
     ensureCaretVisible();
     restartBlink();
+    tellCaret();
 }
 
 void TextView::focusInEvent(QFocusEvent* e) {
@@ -462,6 +627,7 @@ void TextView::timerEvent(QTimerEvent* e) {
         const QPoint inside(std::clamp(lastMouse_.x(), r.left(), r.right()), std::clamp(lastMouse_.y(), r.top(), r.bottom()));
         caret_ = positionAt(inside);
         viewport()->update();
+        tellCaret();
     } else {
         QAbstractScrollArea::timerEvent(e);
     }
@@ -495,6 +661,8 @@ void TextView::keyPressEvent(QKeyEvent* e) {
         moveCaret(!extend && selectionStart() != selectionEnd() ? collapseTo : to, extend);
     };
     const std::int64_t from = selectionStart(), to = selectionEnd();
+    const std::int64_t anchorWas = anchor_, caretWas = caret_;
+    const std::uint64_t revisionWas = doc_.revision();
     const int rows = visibleRows();
 
     if (e->matches(K::Undo)) undo();
@@ -502,7 +670,11 @@ void TextView::keyPressEvent(QKeyEvent* e) {
     else if (e->matches(K::Copy)) copy();
     else if (e->matches(K::Cut)) cut();
     else if (e->matches(K::Paste)) paste();
-    else if (e->matches(K::SelectAll)) select(0, doc_.size());
+    else if (e->matches(K::SelectAll)) {
+        // Offered even when the window selected all already, before the key came here.
+        select(0, doc_.size());
+        offerPrimary();
+    }
     else if (e->matches(K::MoveToNextChar)) step(false, nextPosition(caret_), to);
     else if (e->matches(K::SelectNextChar)) step(true, nextPosition(caret_), to);
     else if (e->matches(K::MoveToPreviousChar)) step(false, previousPosition(caret_), from);
@@ -554,6 +726,7 @@ void TextView::keyPressEvent(QKeyEvent* e) {
         e->ignore();
         return;
     }
+    if ((anchor_ != anchorWas || caret_ != caretWas) && doc_.revision() == revisionWas) offerPrimary();
     e->accept();
 }
 
@@ -595,6 +768,7 @@ void TextView::mouseMoveEvent(QMouseEvent* e) {
         caret_ = positionAt(lastMouse_);
         ensureCaretVisible();
         viewport()->update();
+        tellCaret();
     } else if (!autoScroll_.isActive()) {
         autoScroll_.start(50, this);
     }
@@ -604,6 +778,15 @@ void TextView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         selecting_ = false;
         autoScroll_.stop();
+        offerPrimary();
+    } else if (e->button() == Qt::MiddleButton) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection()) return;
+        // Read before the caret moves: the selection may be this view's own.
+        const std::string text = fromHostText(clipboard->text(QClipboard::Selection));
+        const std::int64_t at = positionAt(e->position().toPoint());
+        moveCaret(at, false);
+        if (!text.empty()) userEdit(at, at, text, Run::None);
     }
 }
 
@@ -620,6 +803,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* e) {
         while (a > start && charClass(doc_.at(a - 1)) == c) --a;
         while (b < end && charClass(doc_.at(b)) == c) ++b;
         select(a, b);
+        offerPrimary();
     }
     selecting_ = false;
     if (afterMousePress) afterMousePress(e);
@@ -644,9 +828,109 @@ void TextView::contextMenuEvent(QContextMenuEvent* e) {
     menu.addAction(tr("Delete"), this, [this] { userEdit(selectionStart(), selectionEnd(), {}, Run::None); })
         ->setEnabled(selected);
     menu.addSeparator();
-    menu.addAction(tr("Select All") + keys(QKeySequence::SelectAll), this, [this] { select(0, doc_.size()); })
+    menu.addAction(tr("Select All") + keys(QKeySequence::SelectAll), this, [this] {
+        select(0, doc_.size());
+        offerPrimary();
+    })
         ->setEnabled(doc_.size() > 0);
     menu.exec(e->globalPos());
+}
+
+// ---- What a screen reader is told ----
+//
+// Qt's plain-text editor tells of its edits, caret and selection the same way; a reader speaks
+// from these events as the user types and moves. Nothing is made unless one listens.
+
+TextView::Heard TextView::hear(std::int64_t from, std::int64_t to) const {
+    Heard h;
+    if (!readerNews().listening()) return h;
+    h.listening = true;
+    // A CR just before the edit and an LF just after it may pair up with what the edit puts
+    // there or lose their partner: the characters they show then change too.
+    h.front = from > 0 && doc_.at(from - 1) == '\r';
+    h.from = h.front ? from - 1 : from;
+    h.tail = to < doc_.size() && doc_.at(to) == '\n' ? 1 : 0;
+    const std::int64_t end = to + h.tail;
+    h.whole = end - h.from <= kHeardMost;
+    h.before = shownText(h.from, h.whole ? end : h.from + kHeardMost);
+    return h;
+}
+
+void TextView::tell(const Heard& h, std::int64_t end) {
+    if (!h.listening || !readerNews().listening()) return;
+    end += h.tail;
+    const bool whole = end - h.from <= kHeardMost;
+    QString before = h.before, now = shownText(h.from, whole ? end : h.from + kHeardMost);
+    std::int64_t at = doc_.charIndexOf(h.from);
+    // What the widening took in and the edit left as it was is no news.
+    if (h.front && !before.isEmpty() && !now.isEmpty() && before.front() == now.front()) {
+        before.remove(0, 1);
+        now.remove(0, 1);
+        ++at;
+    }
+    if (h.tail && h.whole && whole && !before.isEmpty() && !now.isEmpty() && before.back() == now.back()) {
+        before.chop(1);
+        now.chop(1);
+    }
+    const int position = static_cast<int>(std::min<std::int64_t>(at, INT_MAX));
+    if (before.isEmpty() && now.isEmpty()) return;
+    if (before.isEmpty()) {
+        QAccessibleTextInsertEvent e(this, position, now);
+        readerNews().tell(&e);
+    } else if (now.isEmpty()) {
+        QAccessibleTextRemoveEvent e(this, position, before);
+        readerNews().tell(&e);
+    } else {
+        QAccessibleTextUpdateEvent e(this, position, before, now);
+        readerNews().tell(&e);
+    }
+}
+
+void TextView::tellCaret() {
+    if (!readerNews().listening()) return;
+    const std::int64_t caret = doc_.charIndexOf(caret_), anchor = doc_.charIndexOf(anchor_);
+    const int offset = static_cast<int>(std::min<std::int64_t>(caret, INT_MAX));
+    if (caret != toldCaret_) {
+        QAccessibleTextCursorEvent e(this, offset);
+        readerNews().tell(&e);
+    }
+    const bool selected = anchor != caret, wasSelected = toldAnchor_ != toldCaret_;
+    if ((selected || wasSelected) && (anchor != toldAnchor_ || caret != toldCaret_)) {
+        QAccessibleTextSelectionEvent e(this, static_cast<int>(std::min<std::int64_t>(std::min(anchor, caret), INT_MAX)),
+                                        static_cast<int>(std::min<std::int64_t>(std::max(anchor, caret), INT_MAX)));
+        e.setCursorPosition(offset);
+        readerNews().tell(&e);
+    }
+    toldCaret_ = caret;
+    toldAnchor_ = anchor;
+}
+
+// ---- The PRIMARY selection ----
+//
+// The desktop's convention on X11: what the user selects can be pasted elsewhere with a middle
+// click, without a copy. The view offers its selection lazily (PrimarySelection).
+
+void TextView::offerPrimary() {
+    if (selectionStart() == selectionEnd()) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return;
+    const auto* held = static_cast<const PrimarySelection*>(primary_.data());
+    if (held && held->reading() && held->from() == selectionStart() && held->to() == selectionEnd()) return;
+    auto* offered = new PrimarySelection(*this, selectionStart(), selectionEnd());
+    primary_ = offered;
+    clipboard->setMimeData(offered, QClipboard::Selection);  // the clipboard owns it
+}
+
+void TextView::keepPrimary() {
+    auto* held = static_cast<PrimarySelection*>(primary_.data());
+    if (!held || !held->reading()) return;
+    if (held->to() - held->from() <= kPrimaryCopyMost) {
+        held->keep();
+        return;
+    }
+    // Too large to copy: other programs find no PRIMARY selection rather than a wrong one.
+    primary_.clear();
+    if (QGuiApplication::instance()) QGuiApplication::clipboard()->clear(QClipboard::Selection);
 }
 
 }  // namespace kr::platform

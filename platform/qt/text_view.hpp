@@ -10,9 +10,16 @@
 //
 // Typed, pasted and input-method text goes in as Windows-1252: a character the code page lacks
 // becomes '?' as it is typed, so the box never shows what the file will not hold.
+//
+// A screen reader sees the box through text_view_accessible.hpp, in characters as shown (a CR LF
+// is one, "\n"), and hears of edits, caret moves and selections as they happen. A selection the
+// user makes is the X11 PRIMARY selection too, and a middle click pastes that one.
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QFont>
+#include <QMimeData>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -30,6 +37,7 @@ public:
     static constexpr int kTabWidth = 8;
 
     TextView();
+    ~TextView() override;
 
     const ByteDocument& document() const { return doc_; }
     ByteDocument& document() { return doc_; }
@@ -55,6 +63,21 @@ public:
 
     // What a line shows: its characters as drawn, a tab as '\t'.
     QString shownLine(std::int64_t line) const;
+    // The character a byte shows as within its line (a tab as '\t').
+    static char16_t shownChar(unsigned char b);
+    // What [from, to) shows, a CR LF line break as one '\n'; an end inside a break takes the
+    // whole break.
+    QString shownText(std::int64_t from, std::int64_t to) const;
+    // The cell the character at a position is drawn in, in the viewport's coordinates (a tab's
+    // as wide as the tab, a line break's one column after its line).
+    QRect characterBox(std::int64_t pos) const;
+    // The position of the character drawn under a point of the viewport, -1 where none is.
+    std::int64_t positionUnder(QPoint p) const;
+    // Scrolls so that [from, to) is in sight, its start first when it does not fit.
+    void showRange(std::int64_t from, std::int64_t to);
+    // Replaces [from, to) as the user's own edit (one step of the history; `changed` is told),
+    // made elsewhere than at the caret: the caret and the selection keep to their text.
+    void editAsUser(std::int64_t from, std::int64_t to, std::string_view text);
     // The column a position is drawn in (tabs expanded).
     std::int64_t columnOf(std::int64_t pos) const;
     // The point of the caret in the viewport's coordinates (the top of its line).
@@ -74,6 +97,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    // A middle click pastes the PRIMARY selection where it clicks.
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -86,9 +110,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // An edit of [from, to) as a step of the history, the caret after it; true when the text
-    // changed. The user's edits tell `changed` too.
-    bool applyEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run);
+    // An edit of [from, to) as a step of the history, the caret after it (or, given `after`,
+    // that selection); true when the text changed. The user's edits tell `changed` too.
+    bool applyEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run,
+                   const ByteDocument::Selection* after = nullptr);
+    // Sets the selection without moving the view: an end inside a break moves to the break's
+    // start (the far end of a forward selection to its end).
+    void placeSelection(std::int64_t anchor, std::int64_t caret);
     void userEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run);
     // After an undo or a redo: the selection it brings back, in sight.
     void showStep(ByteDocument::Selection s);
@@ -99,6 +127,7 @@ private:
     void measure();
     void updateScrollBars();
     void ensureCaretVisible();
+    void ensureVisible(std::int64_t pos);
     void restartBlink();
     int visibleRows() const;
     int visibleColumns() const;
@@ -110,6 +139,30 @@ private:
     std::int64_t positionInLine(std::int64_t line, std::int64_t column) const;
     void widen(std::int64_t fromLine, std::int64_t toLine);
     void drawLine(QPainter& p, std::int64_t line, int y, std::int64_t firstColumn, int columns);
+
+    // ---- What a screen reader is told ----
+    // An edit about to happen, as a listening reader will hear of it: the bytes it changes,
+    // widened over a CR just before and an LF just after (either may pair with what the edit
+    // puts there, or lose its partner), and what those bytes showed.
+    struct Heard {
+        bool listening = false;
+        bool front = false;               // the byte before the edit taken in
+        bool whole = false;               // `before` holds all of it (a large edit's is cut)
+        std::int64_t from = 0, tail = 0;  // widened start; bytes after the edit taken in
+        QString before;
+    };
+    Heard hear(std::int64_t from, std::int64_t to) const;
+    // Tells of an edit after it happened (`end`: where its new bytes end).
+    void tell(const Heard& h, std::int64_t end);
+    // Tells of a moved caret or a changed selection since the last time.
+    void tellCaret();
+
+    // ---- The PRIMARY selection ----
+    // Offers a selection the user made to other programs.
+    void offerPrimary();
+    // Before the text changes: an offered selection still read from the text keeps a copy of
+    // itself (or is withdrawn when too large for one).
+    void keepPrimary();
 
     ByteDocument doc_;
     std::int64_t anchor_ = 0, caret_ = 0;
@@ -123,6 +176,8 @@ private:
     bool selecting_ = false;
     QPoint lastMouse_;
     QBasicTimer blink_, autoScroll_;
+    std::int64_t toldCaret_ = 0, toldAnchor_ = 0;  // in characters, as the reader last heard
+    QPointer<QMimeData> primary_;                   // the PRIMARY selection while we hold it
 };
 
 }  // namespace kr::platform
