@@ -181,6 +181,8 @@ void FrmPulma::design() {
     setBorder(platform::BorderStyle::FixedDialog, false);
     setControlBox(false);  // no close button: the dialog is left through its buttons
     setDefaultButton("cmdOK");
+    // Escape goes on with the program, as OK does: the one answer that changes nothing.
+    setCancelButton("cmdOK");
     setBackColor(kHarmaa);
 
     auto label = [&](const char* name, int l, int t, int w, int h, bool visible = true) -> pf::Control& {

@@ -390,11 +390,11 @@ TEST_F(QtBackendTest, MessageBoxAnswersInFinnish) {
         QString press;  // a button's text, or empty for Escape
         int answer;
     } cases[] = {
-        {mb::YesNoCancel | mb::Question, {QString::fromUtf8("&Kyllä"), "&Ei", "Peruuta"}, "&Ei", mb::No},
-        {mb::YesNoCancel, {QString::fromUtf8("&Kyllä"), "&Ei", "Peruuta"}, "", mb::Cancel},
+        {mb::YesNoCancel | mb::Question, {QString::fromUtf8("&Kyllä"), "&Ei", "&Peruuta"}, "&Ei", mb::No},
+        {mb::YesNoCancel, {QString::fromUtf8("&Kyllä"), "&Ei", "&Peruuta"}, "", mb::Cancel},
         {mb::YesNo, {QString::fromUtf8("&Kyllä"), "&Ei"}, "", mb::No},
-        {mb::OKOnly, {"OK"}, "", mb::OK},
-        {mb::OKCancel | mb::DefaultButton2, {"OK", "Peruuta"}, "OK", mb::OK},
+        {mb::OKOnly, {"&OK"}, "", mb::OK},
+        {mb::OKCancel | mb::DefaultButton2, {"&OK", "&Peruuta"}, "&OK", mb::OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buttons);
@@ -407,7 +407,7 @@ TEST_F(QtBackendTest, MessageBoxAnswersInFinnish) {
                 seen << b->text();
                 if (!b->shortcut().isEmpty()) keys << b->shortcut().toString();
             }
-            defaultSecond = box->defaultButton() && box->defaultButton()->text() == "Peruuta";
+            defaultSecond = box->defaultButton() && box->defaultButton()->text() == "&Peruuta";
             if (c.press.isEmpty()) {
                 QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QCoreApplication::sendEvent(box, &esc);

@@ -370,6 +370,7 @@ TEST_F(QtCups, AQueueThatCannotPrintAfterTheChoiceIsAReportedPrinterError) {
         });
         w.ctl("mnuTulosta").click();
         EXPECT_NE(problem.find("(virhe 482)"), std::string::npos) << problem;
+        EXPECT_EQ(problem.rfind("Tulostin \"Kuvero_C\" ei ottanut tulostetta vastaan: ", 0), 0u) << problem;
         EXPECT_NE(step.find("RATKAISU: Kun tulostimena on"), std::string::npos) << step;
         ++reports;
         const std::string logged = fs::exists(log) ? readFile(log) : std::string();
@@ -378,6 +379,47 @@ TEST_F(QtCups, AQueueThatCannotPrintAfterTheChoiceIsAReportedPrinterError) {
         EXPECT_EQ(entries, reports) << logged;
         EXPECT_EQ(newJobs(), std::vector<std::string>{});
         run("lpadmin -x Kuvero_C");
+    }
+}
+
+// A printout the service refuses says, in Finnish, which printer refused it and why, with the
+// reason the queue's administrator gave; before the document starts and at its end alike.
+TEST_F(QtCups, ARefusedPrintoutNamesTheQueueAndTheServicesReason) {
+    using namespace text::literals;
+    const std::string refused = "Tulostin \"Kuvero_C\" ei ottanut tulostetta vastaan: ";
+    const struct {
+        const char* what;
+        const char* command;  // UTF-8, as the service's tools take it
+        std::string reason;
+    } troubles[] = {
+        {"refuses jobs", "cupsreject -r 'Paperi loppu' Kuvero_C", "tulostin hylkää työt (Paperi loppu)"_a},
+        {"is stopped", "cupsdisable -r 'Huolto käynnissä' Kuvero_C", "tulostin on pysäytetty (Huolto käynnissä)"_a},
+        {"is deleted", "lpadmin -x Kuvero_C", "tulostuspalvelussa ei ole sen nimistä tulostinta"_a},
+    };
+    for (const auto& trouble : troubles) {
+        for (const bool duringTheDocument : {false, true}) {
+            SCOPED_TRACE(std::string("the queue ") + trouble.what + (duringTheDocument ? " during the document" : ""));
+            int added = -1;
+            const std::string said = run(addQueue("Kuvero_C"), &added);
+            ASSERT_EQ(added, 0) << said;
+            pf::QtPrinterSystem system;
+            std::shared_ptr<pf::Printer> p = system.open("Kuvero_C");
+            if (duringTheDocument) p->Print("kesken", true);
+            run(trouble.command);
+            std::string message;
+            int number = 0;
+            try {
+                if (!duringTheDocument) p->Print("ei tulostu", true);
+                p->EndDoc();
+            } catch (const VbError& e) {
+                number = e.number();
+                message = e.description();
+            }
+            EXPECT_EQ(number, err::PrinterError);
+            EXPECT_EQ(message, refused + trouble.reason);
+            EXPECT_EQ(newJobs(), std::vector<std::string>{});
+            run("lpadmin -x Kuvero_C");
+        }
     }
 }
 

@@ -173,6 +173,17 @@ TEST_F(Services, ProblemReportShowsTheDialogAndLogsTheEntryByteForByte) {
     answerProblem();
     se_Pulma(9002, "euro", "fe_cposr", "vaihe 3");
     EXPECT_NE(readFile(root / "app" / "virhelog.txt").find("Kutsurivi      9002\r\n", want.size()), std::string::npos);
+
+    // Escape goes on as OK does: the dialog hides and stays loaded for the next report.
+    setCurrentError(5, "x");
+    ui.answerModal("frmPulma", [](platform::Form& f) {
+        int key = platform::key::Escape;
+        f.keyDown(key, 0);
+        EXPECT_EQ(key, 0);
+    });
+    se_Pulma(9002, "euro", "fe_cposr");
+    EXPECT_FALSE(frmPulma().isVisible());
+    EXPECT_TRUE(frmPulma().loaded());
 }
 
 TEST_F(Services, ProblemReportSpecialErrors) {

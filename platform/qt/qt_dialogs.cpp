@@ -81,12 +81,17 @@ int QtBackend::msgBox(const std::string& prompt, int buttons, const std::string&
         QString text;
         QMessageBox::ButtonRole role;
     };
-    const Choice ok{mb::OK, QStringLiteral("OK"), QMessageBox::AcceptRole};
-    const Choice cancel{mb::Cancel, QStringLiteral("Peruuta"), QMessageBox::RejectRole};
-    // Yes and No answer to their letters, Alt+K and Alt+E.
+    // Every button answers to its letter, with Alt or without (K, E, P, O: no two alike in
+    // any box); Enter takes the default button.
+    const Choice ok{mb::OK, QStringLiteral("&OK"), QMessageBox::AcceptRole};
+    const Choice cancel{mb::Cancel, QStringLiteral("&Peruuta"), QMessageBox::RejectRole};
     const Choice yes{mb::Yes, QString::fromUtf8("&Kyll\u00e4"), QMessageBox::YesRole};
     const Choice no{mb::No, QStringLiteral("&Ei"), QMessageBox::NoRole};
     std::vector<Choice> choices;
+    // Escape (and the window's close button) cancels where the box can. A Yes/No box has no
+    // cancel: there it answers No, which in each of the family's questions ("Poistetaanko...",
+    // "Lopetatko ohjelman", "Maksetaanko silti...") leaves everything as it was. A question
+    // whose No would drop the user's work has a Cancel button.
     int escape;
     switch (buttons & 7) {
     case mb::OKCancel: choices = {ok, cancel}; escape = mb::Cancel; break;
@@ -124,10 +129,15 @@ std::optional<std::string> QtBackend::inputBox(const std::string& prompt, const 
     QInputDialog d(dialogParent());
     d.setInputMode(QInputDialog::TextInput);
     d.setWindowTitle(toQ(title.empty() ? AppTitle() : title));
-    d.setLabelText(lines(prompt));
+    // The prompt names the text line for Alt and its letter: an "&" of the prompt is shown as
+    // it is, never taken for an access key that could take the buttons' letters.
+    QString prompted = lines(prompt);
+    prompted.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    d.setLabelText(prompted);
     d.setTextValue(toQ(defaultText));
-    d.setOkButtonText(QStringLiteral("OK"));
-    d.setCancelButtonText(QStringLiteral("Peruuta"));
+    // Enter is OK, Escape Peruuta; Alt+O and Alt+P press them from the text line.
+    d.setOkButtonText(QStringLiteral("&OK"));
+    d.setCancelButtonText(QStringLiteral("&Peruuta"));
     // The dialog's layout fixes its size to what its widgets need: the label asks for the room.
     if (auto* label = d.findChild<QLabel*>()) label->setMinimumWidth(titleWidth(d));
     if (d.exec() != QDialog::Accepted) return std::nullopt;

@@ -63,6 +63,7 @@ bool isMultiLine(const Control* c) { return c && c->kind() == Kind::TextBox && c
 // Sits on the window and on every control widget. A key goes to the form first when it
 // previews keys (and Escape always, for the cancel button), then Return to the default
 // button, then to the focused control's KeyDown and KeyPress; a zero key code swallows it.
+// Escape that none of them took closes a dialog.
 class FormKeys : public QObject {
 public:
     explicit FormKeys(FormWindow* w) : QObject(w), window_(w) {}
@@ -160,8 +161,23 @@ private:
             swallow = true;
             if (a != 0 && f->loaded()) retype(target, e, a);
         });
+        // Escape that the model let through closes a dialog without a cancel button, as its
+        // close button would: the close query may still keep it open.
+        if (!swallow && code == key::Escape && closesOnEscape(*f)) {
+            swallow = true;
+            window_->close();
+        }
         if (swallow) e->accept();
         return swallow;
+    }
+
+    // A dialog: shown modal, or a fixed dialog frame. A window with a cancel button has
+    // Escape press it (Form::keyDown), the program's main windows keep Escape for their own
+    // handlers, and a window without a close button is left only through its buttons.
+    bool closesOnEscape(const Form& f) const {
+        if (!f.loaded() || !f.isVisible() || !window_->isVisible() || !f.cancelButton().empty() || !f.controlBox())
+            return false;
+        return f.isModal() || f.borderStyle() == BorderStyle::FixedDialog;
     }
 
     // KeyPress changed the character: the widget gets the new one instead.

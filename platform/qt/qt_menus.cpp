@@ -1,9 +1,13 @@
 // The menus of a window: menu controls in declaration order make the menu bar, a menu with
 // items a QMenu and a leaf a QAction, elements of a menu array in their order; the model's
-// caption, check mark, enabled and visible go to the action.
+// caption, check mark, enabled and visible go to the action. A menu longer than the screen
+// scrolls.
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 
 #include "platform/qt/qt_backend.hpp"
 #include "platform/qt/qt_backend_internal.hpp"
@@ -11,6 +15,60 @@
 namespace kr::platform {
 namespace qt_internal {
 namespace {
+
+// The application's style, except that a menu taller than the screen scrolls: left to
+// itself it grows into columns across the screen and beyond, where no mouse reaches the last
+// items and End reaches nothing. Scrolling, it keeps to the screen's height with arrows at
+// its ends; the wheel, Home, End, Page Up and Page Down move through it. The keys stop on a
+// disabled item too, as the family's menus always have: End shows the note that closes a
+// long menu, not only the last item that can be chosen.
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    ScrollingMenuStyle() : QProxyStyle(QApplication::style()->name()) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_Menu_Scrollable || hint == SH_Menu_AllowActiveAndDisabled) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+// One style for every menu, made once there is an application; it lives as long as the
+// process does, as the menus that use it may.
+QStyle* menuStyle() {
+    static ScrollingMenuStyle* style = new ScrollingMenuStyle;
+    return style;
+}
+
+// Page Up goes back a page as Page Down goes on: the item a page above the current one
+// becomes current, at the top of the menu. The menu's own Page Up scrolls without moving the
+// current item, which is left out of sight, and the next arrow jumps back down to it.
+class MenuPageUp : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        auto* menu = qobject_cast<QMenu*>(o);
+        if (key->key() != Qt::Key_PageUp || key->modifiers() != Qt::NoModifier || !menu || !menu->activeAction())
+            return false;
+        int onScreen = 0;
+        QAction* firstItem = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (!a->isVisible()) continue;
+            if (!firstItem && !a->isSeparator()) firstItem = a;
+            if (menu->rect().contains(menu->actionGeometry(a))) ++onScreen;
+        }
+        for (int i = 0; i < onScreen && menu->activeAction() && menu->activeAction() != firstItem; ++i) {
+            QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu, &up);
+        }
+        return true;
+    }
+};
+
+QObject* menuPageUp() {
+    static MenuPageUp* filter = new MenuPageUp;
+    return filter;
+}
 
 bool hasItems(const FormWindow* w, const Control& menu) {
     auto it = w->menuItemCount.find(menu.name());
@@ -87,6 +145,8 @@ void ensureMenu(FormWindow* w, Form& f, Control& c, int depth) {
     QAction* action;
     if (hasItems(w, c)) {
         auto* m = new QMenu(holder);
+        m->setStyle(menuStyle());
+        m->installEventFilter(menuPageUp());
         QObject::connect(m, &QMenu::aboutToShow, m,
                          [wf, cp] { withControl(wf, cp, "menu click", [](Control& x) { x.click(); }); });
         c.peer = static_cast<QObject*>(m);

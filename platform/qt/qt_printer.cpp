@@ -26,6 +26,8 @@
 namespace kr::platform {
 namespace {
 
+using namespace text::literals;
+
 constexpr double kTwipsPerMm = 1440 / 25.4;
 
 QString qtText(std::string_view ansi) { return QString::fromStdU16String(text::ansiToUtf16(ansi)); }
@@ -53,17 +55,70 @@ const auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 // A queue's name for the print service, without the instance of its saved settings.
 QByteArray serviceQueue(const QString& printerName) { return printerName.section(u'/', 0, 0).toUtf8(); }
 
-// Whether the print service has the queue and takes jobs for it now. A stopped queue would
-// only hold the job: for the program that is a printer that does not print.
-bool takesJobs(const QByteArray& queue) {
+// The print service speaks UTF-8.
+std::string serviceText(const char* utf8) { return utf8 ? text::utf8ToAnsi(utf8) : std::string(); }
+
+// The printer error as the user reads it in the problem dialog and the error log: which
+// printer, and why, in the service's own words where it gave any.
+[[noreturn]] void refused(const std::string& printer, const std::string& why) {
+    raise(err::PrinterError, "Tulostin \""_a + printer + "\" ei ottanut tulostetta vastaan: "_a + why);
+}
+[[noreturn]] void failed(const std::string& printer, const std::string& what) {
+    raise(err::PrinterError, "Tulostin \""_a + printer + "\": "_a + what);
+}
+
+// The message the queue's administrator left with it ("cupsreject -r ..."), or the
+// service's own for the state it is in; empty when it has none.
+std::string stateMessage(const cups_dest_t& dest) {
+    const char* uri = cupsGetOption("printer-uri-supported", dest.num_options, dest.options);
+    if (!uri) return {};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state-message");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    std::string message;
+    if (response) {
+        if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+            message = serviceText(ippGetString(a, 0, nullptr));
+        ippDelete(response);
+    }
+    return message;
+}
+
+// Why the print service would not print on the queue now, for the user; empty when it
+// would. A stopped queue would only hold the job: for the program that is a printer that
+// does not print.
+std::string refusal(const QByteArray& queue) {
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
-    if (!dest) return false;
+    if (!dest) {
+        const ipp_status_t status = cupsLastError();
+        if (status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_NOT_FOUND)
+            return "tulostuspalvelu ei vastannut ("_a + serviceText(cupsLastErrorString()) + ")";
+        return "tulostuspalvelussa ei ole sen nimistä tulostinta"_a;
+    }
     const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const bool takes = !(accepting && std::strcmp(accepting, "false") == 0) &&
-                       !(state && std::atoi(state) == IPP_PSTATE_STOPPED);
+    std::string why;
+    if (accepting && std::strcmp(accepting, "false") == 0) why = "tulostin hylkää työt"_a;
+    else if (state && std::atoi(state) == IPP_PSTATE_STOPPED) why = "tulostin on pysäytetty"_a;
+    if (!why.empty()) {
+        const std::string message = stateMessage(*dest);
+        if (!message.empty()) why += " (" + message + ")";
+    }
     cupsFreeDests(1, dest);
-    return takes;
+    return why;
+}
+
+// Why a printer the program asked for by name is not there to print on.
+std::string unavailable(const std::string& printer) {
+    const std::string why = refusal(serviceQueue(qtText(printer)));
+    return why.empty() ? "tulostuspalvelussa ei ole sen nimistä tulostinta"_a : why;
+}
+
+std::string fromQt(const QString& s) { return text::utf16ToAnsi(s.toStdU16String()); }
+
+std::string cannotWrite(const std::filesystem::path& file, const QString& reason) {
+    return "tiedostoa \""_a + text::utf16ToAnsi(file.u16string()) + "\" ei voitu kirjoittaa ("_a + fromQt(reason) + ")";
 }
 
 }  // namespace
@@ -121,7 +176,7 @@ void QtPageDevice::beginDocument(int copies) {
     auto p = std::make_unique<QPainter>();
     if (!p->begin(d)) {
         closeDocument(false);
-        raise(err::PrinterError);
+        failed(deviceName(), "tulostetta ei voitu aloittaa"_a);
     }
     p->setRenderHint(QPainter::Antialiasing, false);
     paged_ = d;
@@ -133,7 +188,7 @@ void QtPageDevice::endDocument() {
     painter_.reset();
     paged_ = nullptr;
     closeDocument(ended);
-    if (!ended) raise(err::PrinterError);
+    if (!ended) failed(deviceName(), "tulostetta ei voitu saattaa loppuun"_a);
     ++documents_;
 }
 
@@ -155,7 +210,7 @@ void QtPageDevice::draw(const PrintOp& op) {
     QPainter& p = *painter_;
     switch (op.kind) {
         case PrintOp::NewPage:
-            if (!paged_->newPage()) raise(err::PrinterError);
+            if (!paged_->newPage()) failed(deviceName(), "tulosteelle ei voitu aloittaa uutta sivua"_a);
             break;
         case PrintOp::Line: {
             QPen pen(qtColor(op.color), op.penWidth, penStyle(op.style), Qt::FlatCap);
@@ -215,7 +270,7 @@ PdfDevice::~PdfDevice() { finishOnClose(); }
 
 QPagedPaintDevice* PdfDevice::openDocument(int) {
     auto out = std::make_unique<QSaveFile>(QString::fromStdU16String(file_.u16string()));
-    if (!out->open(QIODevice::WriteOnly)) raise(err::PrinterError);
+    if (!out->open(QIODevice::WriteOnly)) failed(deviceName(), cannotWrite(file_, out->errorString()));
     auto w = std::make_unique<QPdfWriter>(out.get());
     w->setResolution(kDpi);
     w->setPageLayout(layout_);
@@ -234,7 +289,7 @@ void PdfDevice::closeDocument(bool keep) {
         out->cancelWriting();
         return;
     }
-    if (!out->commit()) raise(err::PrinterError);
+    if (!out->commit()) failed(deviceName(), cannotWrite(file_, out->errorString()));
 }
 
 std::shared_ptr<Printer> makePdfPrinter(const std::filesystem::path& file) {
@@ -261,19 +316,20 @@ QPagedPaintDevice* SystemPrinterDevice::openDocument(int copies) {
     // a file: that is no printer at all.
     if (!printer_.isValid() || printer_.outputFormat() != QPrinter::NativeFormat ||
         printer_.printerName() != qtText(name_))
-        raise(err::PrinterError);
-    if (!takesJobs(serviceQueue(printer_.printerName()))) raise(err::PrinterError);
+        refused(name_, unavailable(name_));
+    if (const std::string why = refusal(serviceQueue(printer_.printerName())); !why.empty()) refused(name_, why);
     // The pages go to a file of ours, not to the one Qt would send to the queue itself with
     // no word of whether the service took it.
     auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kuvero-tuloste-XXXXXX.pdf"));
-    if (!spool->open()) raise(err::PrinterError);
+    if (!spool->open())
+        failed(name_, "tulosteelle ei voitu tehdä välitiedostoa ("_a + fromQt(spool->errorString()) + ")");
     spool->close();
     QPrintEngine* engine = printer_.printEngine();
     engine->setProperty(QPrintEngine::PPK_OutputFileName, spool->fileName());
     if (engine->property(QPrintEngine::PPK_OutputFileName).toString() != spool->fileName()) {
         // An engine that would print by itself: the job would go out twice, or unwatched.
         engine->setProperty(QPrintEngine::PPK_OutputFileName, QString());
-        raise(err::PrinterError);
+        failed(name_, "tulostetta ei voitu ohjata tulostuspalvelulle"_a);
     }
     spool_ = std::move(spool);
     printer_.setCopyCount(copies);
@@ -287,14 +343,14 @@ void SystemPrinterDevice::closeDocument(bool keep) {
     const std::unique_ptr<QTemporaryFile> spool = std::move(spool_);
     if (!keep || !spool) return;
     if (printer_.printerState() == QPrinter::Error || QFileInfo(spool->fileName()).size() == 0)
-        raise(err::PrinterError);
+        failed(name_, "tulosteen sivuja ei saatu piirrettyä"_a);
     submit(spool->fileName());
 }
 
 void SystemPrinterDevice::submit(const QString& spool) {
     const QByteArray queue = serviceQueue(printer_.printerName());
     // The queue may have gone, or stopped taking jobs, while the document was drawn.
-    if (!takesJobs(queue)) raise(err::PrinterError);
+    if (const std::string why = refusal(queue); !why.empty()) refused(name_, why);
     // The options Qt's own printing gives the job: the paper, copies, sides, orientation and
     // whatever the print dialog set.
     std::vector<std::pair<QByteArray, QByteArray>> options;
@@ -323,8 +379,10 @@ void SystemPrinterDevice::submit(const QString& spool) {
     for (const auto& [name, value] : options) count = cupsAddOption(name.constData(), value.constData(), count, &list);
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(spool).constData(),
                                    printer_.docName().toUtf8().constData(), count, list);
+    const bool taken = job > 0 && cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+    const std::string why = taken ? std::string() : serviceText(cupsLastErrorString());
     cupsFreeOptions(count, list);
-    if (job <= 0 || cupsLastError() > IPP_STATUS_OK_CONFLICTING) raise(err::PrinterError);
+    if (!taken) refused(name_, why.empty() ? "tulostuspalvelu ei kertonut syytä"_a : why);
 }
 
 std::vector<std::string> InstalledPrinterNames() {
@@ -347,10 +405,10 @@ QPagedPaintDevice* PromptingPdfDevice::openDocument(int copies) {
     try {
         d.ShowSave();
     } catch (const VbError& e) {
-        if (e.number() == err::DialogCancelled) raise(err::PrinterError);
+        if (e.number() == err::DialogCancelled) refused(deviceName(), "PDF-tiedoston nimi jäi antamatta"_a);
         throw;
     }
-    if (d.FileName.empty()) raise(err::PrinterError);
+    if (d.FileName.empty()) refused(deviceName(), "PDF-tiedoston nimi jäi antamatta"_a);
     setFile(files::HostPath(d.FileName));
     try {
         return PdfDevice::openDocument(copies);
@@ -394,7 +452,7 @@ std::shared_ptr<Printer> QtPrinterSystem::open(const std::string& name) {
     } else {
         if (QPrinterInfo::printerInfo(qtText(name)).isNull()) {
             opened_.erase(name);
-            raise(err::PrinterError);
+            failed(name, unavailable(name));
         }
         p = std::make_shared<Printer>(std::make_shared<SystemPrinterDevice>(name));
     }
@@ -405,7 +463,7 @@ void QtPrinterSystem::setCopies(Printer& printer, int copies) {
     const std::string name = printer.DeviceName();
     if (name != kPdfName) {
         const QPrinterInfo info = QPrinterInfo::printerInfo(qtText(name));
-        if (info.isNull() || info.state() == QPrinter::Error) raise(err::PrinterError);
+        if (info.isNull() || info.state() == QPrinter::Error) failed(name, unavailable(name));
         auto* queue = dynamic_cast<SystemPrinterDevice*>(&printer.device());
         if (queue && !queue->qtPrinter().supportsMultipleCopies()) raise(380, "Invalid property value");
     }

@@ -223,22 +223,17 @@ void TextView::afterChange() {
     if (changed) changed();
 }
 
-void TextView::undo() {
-    if (!doc_.canUndo()) return;
-    keepPrimary();
-    const ByteDocument::Exchange x = doc_.nextUndo();
-    const Heard h = hear(x.at, x.at + x.held);
-    const ByteDocument::Selection s = doc_.undo();
-    tell(h, x.at + x.other);
-    showStep(s);
-}
+void TextView::undo() { step(false); }
 
-void TextView::redo() {
-    if (!doc_.canRedo()) return;
+void TextView::redo() { step(true); }
+
+// A step through the history, told to a listening reader as the edit it is.
+void TextView::step(bool forward) {
+    if (!(forward ? doc_.canRedo() : doc_.canUndo())) return;
     keepPrimary();
-    const ByteDocument::Exchange x = doc_.nextRedo();
+    const ByteDocument::Exchange x = forward ? doc_.nextRedo() : doc_.nextUndo();
     const Heard h = hear(x.at, x.at + x.held);
-    const ByteDocument::Selection s = doc_.redo();
+    const ByteDocument::Selection s = forward ? doc_.redo() : doc_.undo();
     tell(h, x.at + x.other);
     showStep(s);
 }

@@ -118,6 +118,8 @@ private:
     // start (the far end of a forward selection to its end).
     void placeSelection(std::int64_t anchor, std::int64_t caret);
     void userEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run);
+    // An undo (forward false) or a redo.
+    void step(bool forward);
     // After an undo or a redo: the selection it brings back, in sight.
     void showStep(ByteDocument::Selection s);
     void moveCaret(std::int64_t to, bool extend);
