@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
-  dbus-daemon dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  dbus-daemon dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 x11-utils
   libxml2-utils python3-stdnum bc
   xdg-utils
   man-db dpkg-dev file python3

@@ -8,7 +8,8 @@ Run by atspi_test.sh inside a virtual display and a private session bus:
 It starts the accessibility bus, opens a small Windows-1252 file in the editor and walks the
 editor's window: a frame named by its title, no hidden control in it, every box named, the
 document's text and caret as the file and the status line say, an edit through the reader
-marking the document changed, and the Poistu button asking before it closes. Then it opens
+marking the document changed, the Poistu button asking before it closes, and the window fitting
+itself to a screen whose free area shrinks. Then it opens
 dialogs of the services window and looks at them the same way. Every wait has its limit.
 
 Exit status: 0 when every check holds, 1 when one does not, 77 when the accessibility bus
@@ -298,6 +299,17 @@ def editor_checks(pyatspi, program, home):
         check(gone, "Peruuta answers the question")
         check(proc.poll() is None and top_level(pyatspi, "kuvero-muistio", lambda w: w.name.endswith(title)),
               "the editor's window stays after Peruuta")
+
+        # A panel taking the lower part of the screen (the desktop's free area shrinks): the
+        # window fits itself to what is left.
+        def bottom():
+            x, y, w, h = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            return y + h
+        free = 500
+        subprocess.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                        f"0,0,1366,{free}"], check=True)
+        check(wait_for(lambda: bottom() <= free, 10), "the editor fits a screen whose free area shrank",
+              f"its lower edge at {bottom()}, the free area ends at {free}")
     finally:
         stop(proc)
 

@@ -8,9 +8,9 @@
 # there; the test itself says so too when the accessibility bus cannot start.
 set -u
 here=$(dirname "$0")
-for tool in xvfb-run dbus-run-session dbus-send /usr/bin/python3; do
+for tool in xvfb-run dbus-run-session dbus-send xprop /usr/bin/python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (Debian: xvfb, dbus-bin, python3)"
+    echo "SKIP: $tool is not installed (Debian: xvfb, dbus-daemon, x11-utils, python3)"
     exit 77
   fi
 done

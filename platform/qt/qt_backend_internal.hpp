@@ -100,6 +100,8 @@ public:
     // else the model's own non-client sizes.
     QMargins frameMargins() const;
     void quitModal();
+    // Fits the window to its screen again once the event loop turns.
+    void refitSoon();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -84,6 +84,22 @@ FormWindow::FormWindow(Form& f) : owner(&f), form(f.weak_from_this()), client(ne
         if (scroller && now && scroller->widget() == client && client->isAncestorOf(now))
             scroller->ensureWidgetVisible(now, 8, 8);
     });
+    // A screen that changes its free area (a panel added, a resolution changed, a monitor
+    // unplugged) fits the shown windows to it again.
+    auto watch = [this](QScreen* s) {
+        QObject::connect(s, &QScreen::availableGeometryChanged, this, [this] { refitSoon(); });
+    };
+    for (QScreen* s : QGuiApplication::screens()) watch(s);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, this, watch);
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, this, [this] { refitSoon(); });
+}
+
+void FormWindow::refitSoon() {
+    QPointer<FormWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->isVisible() || self->applying) return;
+        if (auto f = self->live()) applyGeometry(self, *f);
+    });
 }
 
 FormWindow::~FormWindow() { liveWindows().erase(this); }
