@@ -1,6 +1,7 @@
 #include "editor/muistio_form.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "editor/document.hpp"
@@ -426,6 +427,36 @@ void FrmKuveroMuistio::levylta(const std::string& path) {
         mTallennettu.asetaNykyinen(box.store());
         alaohje();
         otsikkorivi();
+    });
+}
+
+void FrmKuveroMuistio::komentorivinTiedosto(const std::string& path) {
+    trap(2026121330, "komentorivinTiedosto", [&] {
+        namespace fs = std::filesystem;
+        const fs::path host = pf::files::HostPath(path);
+        std::error_code ec;
+        const fs::file_status tila = fs::status(host, ec);
+        std::string syy;
+        if (tila.type() == fs::file_type::not_found) {
+            if (fs::is_directory(host.parent_path(), ec)) {
+                mPolku = path;
+                mTila = "Uusi tiedosto";
+                alaohje();
+                otsikkorivi();
+                return;
+            }
+            syy = "sen kansiota ei ole";
+        } else if (tila.type() == fs::file_type::directory) {
+            syy = "se on kansio";
+        } else if (tila.type() != fs::file_type::regular) {
+            syy = "se ei ole tavallinen tiedosto (se on laite, putki tai muu erikoistiedosto)";
+        } else if (!pf::files::IsReadable(path)) {
+            syy = "sinulla ei ole oikeutta lukea sitä";
+        } else {
+            syy = ec ? ec.message() : "se ei avautunut";
+        }
+        pf::MsgBox("Tiedostoa ei voi avata:\n" + path + "\n\nSyy: "_a + syy + ".", pf::mb::OKOnly | pf::mb::Exclamation,
+                   "Kuvero Ruzarir");
     });
 }
 

@@ -29,6 +29,10 @@ public:
     platform::Control& teksti() { return ctl("txtKuveroMuistio"); }
 
     void levylta(const std::string& path);
+    // The file the command line named when it could not be loaded: a file that does not exist
+    // yet becomes this window's new document under that name; one that cannot be read is said,
+    // with its reason, and the window stays untitled.
+    void komentorivinTiedosto(const std::string& path);
     bool jatketaanko();
     void otsikkorivi();
     void alaohje();

@@ -54,6 +54,8 @@ void Main(const std::string& commandLine) {
     if (!polku.empty()) {
         ikkuna.ctl("lblTd").setCaption(polku);
         ikkuna.ctl("lblExecute").setCaption(platform::NowText());
+        // What the command line named and the window could not load is not passed over.
+        if (ikkuna.mPolku.empty()) ikkuna.komentorivinTiedosto(polku);
     }
     ikkuna.show();
 }

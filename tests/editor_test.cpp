@@ -68,8 +68,9 @@ TEST_F(Editor, ARelativePathOnTheCommandLineIsTheStartingFolders) {
     const fs::path oikea = fs::canonical(alku);  // as the host tells the current folder
     struct Case {
         std::string commandLine;
-        fs::path file;     // empty: there is none
+        fs::path file;     // where the document is saved
         std::string path;  // the document's path
+        bool exists = true;  // false: the command line names a new file
     } cases[] = {
         {"old.txt", alku / "old.txt", (oikea / "old.txt").string()},
         {"./old.txt", alku / "old.txt", (oikea / "old.txt").string()},
@@ -77,24 +78,24 @@ TEST_F(Editor, ARelativePathOnTheCommandLineIsTheStartingFolders) {
         {"../alku/old.txt", alku / "old.txt", (oikea / "old.txt").string()},
         {(alku / "old.txt").string(), alku / "old.txt", (alku / "old.txt").string()},
         {"c:\\old.txt", root / "c" / "old.txt", "c:\\old.txt"},
-        {"puuttuu.txt", {}, ""},
+        {"puuttuu.txt", alku / "puuttuu.txt", (oikea / "puuttuu.txt").string(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
         for (const char* nimi : {"old.txt", "ala/uusi.txt", "puuttuu.txt"}) writeFile(data / nimi, "houkutus");
-        if (!c.file.empty()) writeFile(c.file, "oikea");
+        if (c.exists) writeFile(c.file, "oikea");
         platform::Runtime::get().reset();
         resetAppPathCache();
         fs::current_path(alku);
         auto& w = start(c.commandLine);
         EXPECT_TRUE(fs::equivalent(fs::current_path(), data)) << "the data folder became current";
         EXPECT_EQ(w.mPolku, c.path);
-        EXPECT_EQ(w.teksti().text(), c.file.empty() ? "" : "oikea");
-        if (c.file.empty()) continue;
+        EXPECT_EQ(w.teksti().text(), c.exists ? "oikea" : "");
         w.teksti().setText("tallennettu");
         w.ctl("cmdTallenna").click();
         EXPECT_EQ(readFile(c.file), "tallennettu\r\n");
-        for (const char* nimi : {"old.txt", "ala/uusi.txt"}) EXPECT_EQ(readFile(data / nimi), "houkutus") << nimi;
+        for (const char* nimi : {"old.txt", "ala/uusi.txt", "puuttuu.txt"})
+            EXPECT_EQ(readFile(data / nimi), "houkutus") << nimi;
     }
     EXPECT_TRUE(ui.shown.empty());
 }
@@ -116,26 +117,53 @@ public:
     Watchdog& operator=(const Watchdog&) = delete;
 };
 
-TEST_F(Editor, CommandLinesThatNameNoReadableFileOpenAnEmptyWindowSilently) {
+// A file the command line names that does not exist yet is the window's new document under that
+// name; one that cannot be read is said, with the file and the reason, and the window stays
+// untitled.
+TEST_F(Editor, ACommandLineFileThatCannotBeLoadedIsNewOrSaid) {
     fs::create_directories(root / "kansio");
     ASSERT_EQ(::mkfifo((root / "putki").c_str(), 0600), 0);
     Watchdog watchdog(30);
-    std::vector<std::string> cases = {(root / "kansio").string(), (root / "puuttuu.txt").string(),
-                                      "\"" + doc("lainattu.txt", "x") + "\"", (root / "putki").string(),
-                                      "/dev/zero"};
+    const std::string uusi = (root / "uusi.txt").string();
+    {
+        auto& w = start(uusi);
+        EXPECT_EQ(w.mPolku, uusi);
+        EXPECT_EQ(w.caption(), "uusi.txt - Kuvero Ruzarir");
+        EXPECT_NE(status(w).find("Uusi tiedosto"), std::string::npos) << status(w);
+        EXPECT_TRUE(ui.shown.empty());
+        w.teksti().setText("eka rivi");
+        w.mnuTallenna_Click();
+        EXPECT_EQ(readFile(uusi), "eka rivi\r\n") << "Save writes where the command line said";
+    }
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {(root / "kansio").string(), "se on kansio"},
+        {(root / "puuttuva" / "x.txt").string(), "sen kansiota ei ole"},
+        {"\"" + doc("lainattu.txt", "x") + "\"", "sen kansiota ei ole"},
+        {(root / "putki").string(), "ei ole tavallinen tiedosto"},
+        {"/dev/zero", "ei ole tavallinen tiedosto"},
+    };
     if (::geteuid() != 0) {
         std::string locked = doc("lukittu.txt", "x");
         fs::permissions(locked, fs::perms::none);
-        cases.push_back(locked);
+        cases.push_back({locked, "oikeutta lukea"});
     }
-    for (auto& c : cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         platform::Runtime::get().reset();
-        auto& w = start(c);
-        EXPECT_EQ(w.teksti().text(), "") << c;
-        EXPECT_EQ(w.mPolku, "") << c;
-        EXPECT_EQ(w.caption(), "Kuvero Ruzarir") << c;
+        ui.shown.clear();
+        ui.answerMsgBox(mb::OK);
+        auto& w = start(c.path);
+        EXPECT_EQ(w.teksti().text(), "");
+        EXPECT_EQ(w.mPolku, "");
+        EXPECT_EQ(w.caption(), "Kuvero Ruzarir");
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_NE(ui.shown[0].prompt.find(c.reason), std::string::npos) << ui.shown[0].prompt;
+        EXPECT_EQ(ui.shown[0].prompt.rfind("Tiedostoa ei voi avata:\n", 0), 0u) << ui.shown[0].prompt;
     }
-    EXPECT_TRUE(ui.shown.empty());
 }
 
 // Another window of the family opens a file in a new editor window through its message labels.
