@@ -159,6 +159,16 @@ protected:
         return window->size() - QSize(0, bar && bar->isVisible() ? bar->height() : 0);
     }
     static QSize modelClient(const pf::Form& f) { return {f.scaleWidth() / 15, f.scaleHeight() / 15}; }
+    // Shows f and checks that its frame lies inside the screen's free area; its window.
+    static QWidget* showInside(pf::Form& f) {
+        f.show();
+        settle();
+        QWidget* window = pf::windowOf(f);
+        if (!window) return nullptr;
+        const QRect area = areaOf(window);
+        EXPECT_TRUE(area.contains(window->frameGeometry())) << text(window->frameGeometry()) << " in " << text(area);
+        return window;
+    }
 
     QTimer answer_;
 };
@@ -206,12 +216,9 @@ INSTANTIATE_TEST_SUITE_P(EveryWindow, ScreenFit, ::testing::ValuesIn(everyForm()
 // area, and the focus moving to a control brings it into sight.
 TEST_F(ScreenFitTest, OversizedFixedDialogScrollsToTheFocusedControl) {
     auto f = std::make_shared<BigWindow>(true, false);
-    f->show();
-    settle();
-    QWidget* window = pf::windowOf(*f);
+    QWidget* window = showInside(*f);
     ASSERT_NE(window, nullptr);
     const QRect area = areaOf(window);
-    EXPECT_TRUE(area.contains(window->frameGeometry())) << text(window->frameGeometry()) << " in " << text(area);
     QScrollArea* scroller = visibleScroller(window);
     ASSERT_NE(scroller, nullptr);
     EXPECT_EQ(modelClient(*f), QSize(40000 / 15, 30000 / 15)) << "the model keeps the design";
@@ -240,12 +247,9 @@ TEST_F(ScreenFitTest, OversizedSizableWindowTellsItsModelTheSizeItHas) {
     for (bool follows : {true, false}) {
         SCOPED_TRACE(follows ? "the Resize places the far button" : "no Resize");
         auto f = std::make_shared<BigWindow>(false, follows);
-        f->show();
-        settle();
-        QWidget* window = pf::windowOf(*f);
+        QWidget* window = showInside(*f);
         ASSERT_NE(window, nullptr);
         const QRect area = areaOf(window);
-        EXPECT_TRUE(area.contains(window->frameGeometry())) << text(window->frameGeometry()) << " in " << text(area);
         EXPECT_EQ(modelClient(*f), clientOf(window));
         EXPECT_LT(clientOf(window).width(), 40000 / 15);
         const int resizes = f->resizes;

@@ -422,24 +422,27 @@ void applyProp(Control& c, Prop p) {
     auto* w = qobject_cast<QWidget*>(static_cast<QObject*>(c.peer));
     if (!w) return;
     switch (p) {
-    case Prop::Caption:
+    case Prop::Caption: {
+        // A status line's caption changes at every key: converted once.
+        const QString caption = lines(c.caption());
         if (auto* l = dynamic_cast<CaptionLabel*>(w)) {
-            l->setCaption(lines(c.caption()));
+            l->setCaption(caption);
             renameBuddy(l, c);
         } else if (auto* q = qobject_cast<QLabel*>(w)) {
-            q->setText(lines(c.caption()));
+            q->setText(caption);
             renameBuddy(q, c);
         } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            b->setProperty("kuveroCaption", lines(c.caption()));
-            b->setText(lines(c.caption()));
+            b->setProperty("kuveroCaption", caption);
+            b->setText(caption);
         }
         if (auto* b = qobject_cast<QPushButton*>(w)) fitCaption(b, c.font());
         else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(toQ(c.caption()));
         // A new caption may take or free an access key of a window already shown.
-        if (isChoice(c.kind()) || accessKeyOf(lines(c.caption())) != QChar())
+        if (isChoice(c.kind()) || accessKeyOf(caption) != QChar())
             if (FormWindow* fw = formWindow(c.form()); fw && fw->property(kDescribed).toBool())
                 assignAccessKeys(c.form());
         break;
+    }
     case Prop::Text:
         // Widget-backed stores already hold the text; the rest mirror the model.
         if (auto* box = qobject_cast<QComboBox*>(w)) {
