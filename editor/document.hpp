@@ -6,22 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "editor/file_form.hpp"
 #include "platform/forms.hpp"
 
 namespace kr::editor {
 
 // The filter name the open and save dialogs show for an extension.
 std::string suodatinNimi(std::string_view extension);
-// What a save writes after the text: a line break, unless the text already ends in one, so
-// that a document opened and saved again keeps its bytes instead of gaining a blank line.
-std::string_view tallennuksenLoppu(std::string_view teksti);
 // The bytes of a document, every one of them (a zero byte too). Only an ordinary file is
 // read: a pipe or a device is refused at once, never waited on.
 std::string lueTeksti(std::string_view path);
-// The same document read straight into a text box's store, as its whole new text: a large
-// document is held once, not read into one place and copied into another. The same checks and
-// errors as lueTeksti; on an error the store keeps its text.
-void lueTekstiLaatikkoon(std::string_view path, platform::TextStore& store);
+// The same document read straight into a text box's store, as its whole new text, in the form
+// it has (file_form.hpp): the store gets the text, its encoding and the line break a new line
+// takes; returns the form. A large document is held once, not read into one place and copied
+// into another. The same checks and errors as lueTeksti; on an error the store keeps its text.
+Tiedostomuoto lueTekstiLaatikkoon(std::string_view path, platform::TextStore& store);
 
 // The text as last loaded, saved, cleared or copied in, known without a copy of it: its state
 // in the store's history, its length and a 128-bit hash of it (XXH3-128). A text whose edits

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/document.hpp"
+#include "editor/save_form.hpp"
 #include "editor/search.hpp"
 #include "editor/utf8_repair.hpp"
 #include "platform/files.hpp"
@@ -218,6 +219,7 @@ void FrmKuveroMuistio::design() {
 void FrmKuveroMuistio::onLoad() {
     trap(2024032011, "Form_Load", [&] {
         if (g().gKehitystila) ctl("cmdEnd").setVisible(true);
+        teksti().store().onForeignCharacters = [this](std::string_view utf8) { return vieraitaMerkkeja(utf8); };
         if (g().gQWProjekti == "MU") mVersioteksti = "Versio: " + g().gVersio;
         otsikkorivi();
         se_DebugOtsikko(*this);
@@ -324,6 +326,7 @@ void FrmKuveroMuistio::mnuUusi_Click() {
         mTila = "Tyhjennetty";
         mTallennettu = std::string_view();
         teksti().setText("");
+        asetaMuoto({});
         alaohje();
         otsikkorivi();
     });
@@ -338,6 +341,7 @@ void FrmKuveroMuistio::mnuMonista_Click() {
         auto uusi = uusiMuistio();
         // The new box takes the whole text as its own starting text (nothing to undo there),
         // with the caret after it.
+        uusi->asetaMuoto(mMuoto);
         auto& box = uusi->teksti();
         box.setText(teksti().text());
         box.setSelStart(box.textLength());
@@ -419,7 +423,8 @@ void FrmKuveroMuistio::levylta(const std::string& path) {
         // The document replaces the box's text whole (the history of the previous one goes with
         // it), read straight into the box, and the caret ends after the last character.
         auto& box = teksti();
-        editor::lueTekstiLaatikkoon(path, box.store());
+        mMuoto = editor::lueTekstiLaatikkoon(path, box.store());
+        mUtf8Kysytty = false;
         box.setSelStart(box.textLength());
         mPolku = path;
         mTila = "Luettu tiedosto " + path;
@@ -488,6 +493,10 @@ void FrmKuveroMuistio::mnuTallennaNimella_Click() {
         std::string polku = fe_TallennaTiedosto(CommonDialog1, mPolku, "", "Tallenna", ctl("lblSuodatin").caption(),
                                                 ctl("lblExt").caption());
         if (polku.empty()) return;
+        // The form to save in: the document's own offered, another one the user's choice.
+        const auto muoto = kysyTallennusmuoto(mMuoto);
+        if (!muoto) return;
+        if (!(*muoto == mMuoto) && !vaihdaMuoto(*muoto)) return;
         kirjoita(polku);
         mPolku = polku;
         mTila = "Tallennettu nimelle " + polku;
@@ -497,12 +506,126 @@ void FrmKuveroMuistio::mnuTallennaNimella_Click() {
     });
 }
 
-// The text and the final line break go to the file as they lie in the box: a large document
-// is not copied for saving. Looking at the end first costs no copy either.
+// The text and the final line break go to the file as they lie in the box, in the document's
+// own encoding: a large ANSI or UTF-8 document is not copied for saving (a byte-order mark or
+// UTF-16 takes one copy). Looking at the end first costs no copy either.
 void FrmKuveroMuistio::kirjoita(const std::string& polku) {
+    // What the new file could not keep of the old one (its owner, its access lists) is told to
+    // the user once the text is safely saved, and logged as before.
+    std::vector<std::string> huomiot;
+    struct Kuuntelija {
+        pf::files::ReplaceReporter aiempi;
+        ~Kuuntelija() { pf::files::SetReplaceReporter(std::move(aiempi)); }
+    } kuuntelija{pf::files::SetReplaceReporter(nullptr)};
+    pf::files::SetReplaceReporter([&huomiot, aiempi = kuuntelija.aiempi](std::string_view p, const std::string& mita) {
+        huomiot.push_back(mita);
+        if (aiempi) aiempi(p, mita);
+    });
+    kirjoitaTiedostoon(polku);
+    if (!huomiot.empty()) {
+        std::string viesti = "Teksti on tallennettu tiedostoon\n" + polku + "\nmutta:"_a;
+        for (const std::string& h : huomiot) viesti += "\n- " + h;
+        pf::MsgBox(viesti, pf::mb::OKOnly | pf::mb::Exclamation, "Kuvero Ruzarir");
+    }
+}
+
+void FrmKuveroMuistio::kirjoitaTiedostoon(const std::string& polku) {
     std::string_view loppu;
-    teksti().withText([&](std::string_view t) { loppu = editor::tallennuksenLoppu(t); });
-    teksti().withText(loppu, [&](std::string_view tiedosto) { pf::files::WriteAll(polku, tiedosto); });
+    teksti().withText([&](std::string_view t) { loppu = editor::tallennuksenLoppu(t, mMuoto); });
+    const editor::Merkisto m = mMuoto.merkisto;
+    teksti().withText(loppu, [&](std::string_view tiedosto) {
+        if (m == editor::Merkisto::Utf16Le || m == editor::Merkisto::Utf16Be) {
+            std::string tavut(editor::merkinTavut(m));
+            tavut += editor::utf8ToUtf16(tiedosto, m == editor::Merkisto::Utf16Be);
+            pf::files::WriteAll(polku, tavut);
+        } else if (m == editor::Merkisto::Utf8Bom) {
+            std::string tavut(editor::merkinTavut(m));
+            tavut += tiedosto;
+            pf::files::WriteAll(polku, tavut);
+        } else {
+            pf::files::WriteAll(polku, tiedosto);
+        }
+    });
+}
+
+void FrmKuveroMuistio::asetaMuoto(const editor::Tiedostomuoto& muoto) {
+    mMuoto = muoto;
+    auto& store = teksti().store();
+    store.setEncoding(editor::onUtf8(muoto.merkisto) ? pf::TextEncoding::Utf8 : pf::TextEncoding::Ansi);
+    store.setLineBreak(muoto.rivinvaihto);
+}
+
+bool FrmKuveroMuistio::vaihdaMuoto(const editor::Tiedostomuoto& uusi) {
+    auto& box = teksti();
+    const bool utf8Nyt = editor::onUtf8(mMuoto.merkisto), utf8Sitten = editor::onUtf8(uusi.merkisto);
+    const bool rivit = uusi.rivinvaihto != mMuoto.rivinvaihto || mMuoto.sekalaiset;
+    if (utf8Nyt == utf8Sitten && !rivit) {
+        asetaMuoto(uusi);
+        return true;
+    }
+    std::string t = box.text();
+    const std::int64_t alku = box.selStart(), loppu = alku + box.selLength();
+    std::string ennen = t.substr(0, static_cast<std::size_t>(alku)), valinta = t.substr(static_cast<std::size_t>(alku), static_cast<std::size_t>(loppu - alku));
+    auto muunna = [&](std::string s) -> std::optional<std::string> {
+        if (utf8Nyt && !utf8Sitten) {
+            if (!editor::ensimmainenVieras(s).empty()) return std::nullopt;
+            s = text::utf8ToAnsi(s);
+        } else if (!utf8Nyt && utf8Sitten) {
+            s = text::ansiToUtf8(s);
+        }
+        if (rivit) s = editor::vaihdaRivinvaihdot(s, uusi.rivinvaihto);
+        return s;
+    };
+    auto kaikki = muunna(t);
+    if (!kaikki) {
+        const std::string merkki = editor::ensimmainenVieras(t);
+        pf::MsgBox("Tekstiä ei voi tallentaa ANSI-muodossa: siinä on merkkejä, joita ANSI-merkistössä (Windows-1252) ei ole, "
+                   "ensimmäisenä "_a + editor::koodipiste(merkki) + ".\n\nTallenna se UTF-8- tai UTF-16-muodossa."_a,
+                   pf::mb::OKOnly | pf::mb::Exclamation, "Kuvero Ruzarir");
+        return false;
+    }
+    const std::int64_t uusiAlku = static_cast<std::int64_t>(muunna(ennen)->size());
+    const std::int64_t uusiPituus = static_cast<std::int64_t>(muunna(valinta)->size());
+    t.clear();
+    t.shrink_to_fit();
+    // The text is set whole in its new form; the caret and the selection keep to their text.
+    asetaMuoto(uusi);
+    box.setText(*kaikki);
+    box.setSelection(uusiAlku, uusiPituus);
+    mMuoto.sekalaiset = false;
+    return true;
+}
+
+bool FrmKuveroMuistio::vieraitaMerkkeja(std::string_view utf8) {
+    return trapped(2026121331, kModuuli, "vieraitaMerkkeja", false, [&] {
+        const std::string merkki = editor::koodipiste(editor::ensimmainenVieras(utf8));
+        if (editor::onUtf8(mMuoto.merkisto)) return true;
+        if (!mUtf8Kysytty) {
+            mUtf8Kysytty = true;
+            const int vastaus = pf::MsgBox(
+                "Merkkiä "_a + merkki + " ei ole ANSI-merkistössä (Windows-1252), jossa tämä teksti on.\n\n"
+                "Muutetaanko teksti UTF-8-muotoon? Silloin merkki säilyy, ja tiedosto tallennetaan UTF-8-muodossa."_a,
+                pf::mb::YesNo | pf::mb::Question, "Kuvero Ruzarir");
+            if (vastaus == pf::mb::Yes) {
+                editor::Tiedostomuoto uusi = mMuoto;
+                uusi.merkisto = editor::Merkisto::Utf8;
+                uusi.sekalaiset = false;
+                uusi.rivinvaihto = mMuoto.rivinvaihto;
+                // The breaks stay as they are: only the encoding changes.
+                const bool sekalaiset = mMuoto.sekalaiset;
+                mMuoto.sekalaiset = false;
+                if (!vaihdaMuoto(uusi)) return false;
+                mMuoto.sekalaiset = sekalaiset;
+                mTila = "Teksti on nyt UTF-8-muodossa"_a;
+                alaohje();
+                return true;
+            }
+        }
+        pf::Beep();
+        mTila = "Merkkiä "_a + merkki + " ei voi kirjoittaa ANSI-tekstiin: tallenna teksti UTF-8-muodossa (Tallenna nimellä)"_a;
+        alaohje();
+        return false;
+    });
 }
 
 // Called once the text is safely on disk.
@@ -512,20 +635,39 @@ void FrmKuveroMuistio::merkitseTallennetuksi() { mTallennettu.asetaNykyinen(teks
 
 void FrmKuveroMuistio::etsi(int suunta) {
     auto& box = teksti();
-    const std::string haettava = ctl("txtEtsi").text();
+    const bool utf8 = editor::onUtf8(mMuoto.merkisto);
+    // The search bar holds ANSI text; a UTF-8 document is searched for the same characters.
+    const std::string haettava = utf8 ? text::ansiToUtf8(ctl("txtEtsi").text()) : ctl("txtEtsi").text();
     const bool tarkka = ctl("chkSamaKirjasinkoko").value() == 1;
     const std::int64_t alku = box.selStart(), pituus = box.selLength();
     std::int64_t pos = 0;
-    // Searched where it lies, in the pieces that hold it: a large document is neither copied
-    // nor moved, and a search costs the way to the next occurrence.
-    box.store().withPieces([&](std::string_view a, std::string_view b) {
-        const editor::Palat t{a, b};
-        pos = suunta == 0 ? editor::etsiSeuraava(t, haettava, alku, pituus, tarkka)
-                          : editor::etsiEdellinen(t, haettava, alku, tarkka);
-    });
-    if (pos <= 0) return;
-    box.setSelection(pos - 1, static_cast<std::int64_t>(haettava.size()));
-    box.setFocus();
+    if (utf8 && !tarkka && !haettava.empty()) {
+        // Letters of every alphabet compare by their lower-case forms, character by character.
+        box.withText([&](std::string_view t) {
+            std::int64_t i = suunta == 0 ? editor::etsiUtf8(t, haettava, alku + pituus) : editor::etsiUtf8Taakse(t, haettava, alku);
+            if (i < 0) i = suunta == 0 ? editor::etsiUtf8(t, haettava, 0) : editor::etsiUtf8Taakse(t, haettava, static_cast<std::int64_t>(t.size()));
+            pos = i + 1;
+        });
+    } else {
+        // Searched where it lies, in the pieces that hold it: a large document is neither
+        // copied nor moved, and a search costs the way to the next occurrence.
+        box.store().withPieces([&](std::string_view a, std::string_view b) {
+            const editor::Palat t{a, b};
+            pos = suunta == 0 ? editor::etsiSeuraava(t, haettava, alku, pituus, tarkka)
+                              : editor::etsiEdellinen(t, haettava, alku, tarkka);
+        });
+    }
+    if (pos > 0) {
+        // The occurrence's own length: case-insensitive letters may differ in bytes.
+        std::int64_t pituusLoydetty = static_cast<std::int64_t>(haettava.size());
+        if (utf8 && !tarkka) {
+            box.withText([&](std::string_view t) { pituusLoydetty = editor::osumanPituus(t, pos - 1, haettava); });
+        }
+        box.setSelection(pos - 1, pituusLoydetty);
+        box.setFocus();
+    }
+    // The status line follows the selection a search makes.
+    alaohje();
 }
 
 void FrmKuveroMuistio::cmdEtsi_Click(int index) {
@@ -542,7 +684,8 @@ void FrmKuveroMuistio::cmdKorvaa_Click() {
             pf::MsgBox("Valitse teksti, joka korvataan", pf::mb::OKOnly, "Kuvero Ruzarir");
             return;
         }
-        box.setSelText(ctl("txtKorvaa").text());
+        const std::string korvaava = ctl("txtKorvaa").text();
+        box.setSelText(editor::onUtf8(mMuoto.merkisto) ? text::ansiToUtf8(korvaava) : korvaava);
         etsi(mEtsintaSuunta);
     });
 }
@@ -595,13 +738,14 @@ void FrmKuveroMuistio::alaohje() {
     trap(2024032029, "alaohje", [&] {
         auto& box = teksti();
         const std::int64_t pituus = box.textLength();
+        const std::string muoto = editor::muodonNimi(mMuoto);
         if (pituus >= editor::kSuuriTeksti) {
-            ctl("lblTiedot").setCaption(editor::tilariviSuuri(box.selStart(), mPolku, mTila));
+            ctl("lblTiedot").setCaption(editor::tilariviSuuri(box.selStart(), muoto, mPolku, mTila));
             return;
         }
         const std::string teksti_ = box.text();
-        ctl("lblTiedot").setCaption(
-            editor::tilarivi(teksti_, box.selStart(), mPolku, !mTallennettu.vastaa(box.store()), mTila));
+        const editor::Sijainti paikka = editor::sijainti(teksti_, box.selStart(), editor::onUtf8(mMuoto.merkisto));
+        ctl("lblTiedot").setCaption(editor::tilarivi(paikka, muoto, mPolku, !mTallennettu.vastaa(box.store()), mTila));
     });
 }
 
@@ -618,19 +762,31 @@ void FrmKuveroMuistio::cmdPienennaFontti_Click() {
 void FrmKuveroMuistio::mnuKopioi_Click() {
     trap(2024032019, "mnuKopioi_Click", [&] {
         pf::ClipboardClear();
-        pf::ClipboardSetText(teksti().text());
+        if (editor::onUtf8(mMuoto.merkisto)) pf::ClipboardSetUtf8(teksti().text());
+        else pf::ClipboardSetText(teksti().text());
     });
 }
 
 void FrmKuveroMuistio::mnuLiita_Click() {
     trap(2024032023, "mnuLiita_Click", [&] {
-        std::string leike = pf::ClipboardGetText();
-        if (!leike.empty()) teksti().setSelText(leike);
+        // The clipboard's line breaks become the document's own.
+        std::string leike = editor::vaihdaRivinvaihdot(pf::ClipboardGetUtf8(), mMuoto.rivinvaihto);
+        if (leike.empty()) return;
+        if (!editor::onUtf8(mMuoto.merkisto) && !editor::ensimmainenVieras(leike).empty() && !vieraitaMerkkeja(leike))
+            return;
+        teksti().setSelText(editor::onUtf8(mMuoto.merkisto) ? leike : text::utf8ToAnsi(leike));
     });
 }
 
 void FrmKuveroMuistio::mnuUTF8toANSI_Click() {
     trap(2024032032, "mnuUTF8toANSI_Click", [&] {
+        if (editor::onUtf8(mMuoto.merkisto)) {
+            // The repair reads Windows-1252 text that holds UTF-8 bytes; a UTF-8 document shows
+            // its characters already.
+            pf::MsgBox("Teksti on jo UTF-8-muodossa: sen merkit näkyvät sellaisinaan, eikä korjattavaa ole."_a,
+                       pf::mb::OKOnly | pf::mb::Information, "Kuvero Ruzarir");
+            return;
+        }
         pf::SetPointer(pf::Pointer::Hourglass);
         auto& box = teksti();
         std::string tulos;

@@ -21,6 +21,8 @@ public:
     std::string mPolku;        // the document's path; empty for an unnamed document
     std::string mTila;         // the last file action, shown at the end of the status line
     editor::Tallennettu mTallennettu;  // the text as last loaded, saved, cleared or copied in
+    editor::Tiedostomuoto mMuoto;      // the document's encoding and line breaks
+    bool mUtf8Kysytty = false;         // whether the user was asked to make this text UTF-8
     std::int16_t mEtsintaSuunta = 0;
     std::int16_t mKeskitysVuoro = 0;
     std::string mVersioteksti;
@@ -55,6 +57,15 @@ public:
     void mnuLiita_Click();
     void mnuUTF8toANSI_Click();
 
+    // A character the document's encoding lacks was typed or pasted (its UTF-8): asks once
+    // whether to make the document UTF-8; true when it is UTF-8 now. Otherwise it beeps and
+    // says in the status line how to keep such characters.
+    bool vieraitaMerkkeja(std::string_view utf8);
+    // The document's text in another form: its bytes converted (UTF-8 to ANSI only when every
+    // character has an ANSI byte) and its line breaks made one form. Returns false, having
+    // said why, when it cannot be done.
+    bool vaihdaMuoto(const editor::Tiedostomuoto& uusi);
+
 protected:
     void design() override;
     void onLoad() override;
@@ -68,6 +79,9 @@ private:
     void etsi(int suunta);
     void tallennaPaikka();
     void kirjoita(const std::string& polku);
+    void kirjoitaTiedostoon(const std::string& polku);
+    // The document's form, in the store and here.
+    void asetaMuoto(const editor::Tiedostomuoto& muoto);
     void merkitseTallennetuksi();
 };
 

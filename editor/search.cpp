@@ -146,15 +146,11 @@ std::int64_t etsiEdellinen(Palat text, std::string_view sought, std::int64_t car
     return pos + 1;
 }
 
-std::string tilarivi(std::string_view text, std::int64_t caret, std::string_view polku, bool muutettu,
+std::string tilarivi(const Sijainti& paikka, std::string_view muoto, std::string_view polku, bool muutettu,
                      std::string_view tila) {
-    const std::int64_t c = caret + 1;
-    const std::string_view first = text.substr(0, static_cast<std::size_t>(std::min<std::int64_t>(c, text.size())));
-    const std::int64_t row = 1 + std::count(first.begin(), first.end(), '\n');
-    const std::int64_t rows = 1 + std::count(text.begin(), text.end(), '\n');
-    const std::size_t lastLf = first.rfind('\n');
-    const std::int64_t column = c - (lastLf == std::string_view::npos ? 0 : static_cast<std::int64_t>(lastLf) + 1);
-    std::string s = va("Rivi " + vb::CStr(row) + "/" + vb::CStr(rows) + ", Sarake " + vb::CStr(column), 24);
+    std::string s = va("Rivi " + vb::CStr(paikka.rivi) + "/" + vb::CStr(paikka.riveja) + ", Sarake " + vb::CStr(paikka.sarake), 24);
+    s += ' ';
+    s += muoto;
     s += " Tiedosto:";
     s += polku;
     if (muutettu) s += " (tallettamattomia muutoksia)";
@@ -163,8 +159,9 @@ std::string tilarivi(std::string_view text, std::int64_t caret, std::string_view
     return s;
 }
 
-std::string tilariviSuuri(std::int64_t caret, std::string_view polku, std::string_view tila) {
-    return va("pos: " + vb::CStr(caret + 1), 24) + " Tiedosto:" + std::string(polku) + "   " + std::string(tila);
+std::string tilariviSuuri(std::int64_t caret, std::string_view muoto, std::string_view polku, std::string_view tila) {
+    return va("pos: " + vb::CStr(caret + 1), 24) + " " + std::string(muoto) + " Tiedosto:" + std::string(polku) + "   " +
+           std::string(tila);
 }
 
 }  // namespace kr::editor

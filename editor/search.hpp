@@ -32,10 +32,16 @@ inline std::int64_t etsiEdellinen(std::string_view text, std::string_view sought
 // Texts of this length or more show only the caret position in the status line.
 inline constexpr std::int64_t kSuuriTeksti = 65534;
 
-// The status line for a text below kSuuriTeksti characters.
-std::string tilarivi(std::string_view text, std::int64_t caret, std::string_view polku, bool muutettu,
+// Where the caret is: its line (1-based), the lines, and its column (1-based, in characters).
+struct Sijainti {
+    std::int64_t rivi = 1, riveja = 1, sarake = 1;
+};
+
+// The status line for a text below kSuuriTeksti characters: the caret's place, the document's
+// form ("ANSI, Windows (CR LF)"), its file, whether it has unsaved changes, the last action.
+std::string tilarivi(const Sijainti& paikka, std::string_view muoto, std::string_view polku, bool muutettu,
                      std::string_view tila);
-// The status line for a large text: the caret position only.
-std::string tilariviSuuri(std::int64_t caret, std::string_view polku, std::string_view tila);
+// The status line for a large text: the caret position only, and the form, file and action.
+std::string tilariviSuuri(std::int64_t caret, std::string_view muoto, std::string_view polku, std::string_view tila);
 
 }  // namespace kr::editor

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -16,6 +18,9 @@
 #include "text/error.hpp"
 
 namespace kr::platform::files {
+
+using namespace text::literals;
+
 namespace {
 
 std::array<std::optional<fs::path>, 26>& overrides() {
@@ -306,7 +311,187 @@ std::string tilapainenNimi(const fs::path& folder, const fs::path& target) {
         .string();
 }
 
+std::mutex& reporterLock() {
+    static std::mutex m;
+    return m;
+}
+
+ReplaceReporter& installedReporter() {
+    static ReplaceReporter r;
+    return r;
+}
+
+void tell(std::string_view path, const std::vector<std::string>& notes) {
+    if (notes.empty()) return;
+    ReplaceReporter reporter;
+    {
+        std::lock_guard lock(reporterLock());
+        reporter = installedReporter();
+    }
+    for (const std::string& what : notes) {
+        if (reporter) reporter(path, what);
+        else std::fprintf(stderr, "%s: %s\n", text::ansiToUtf8(path).c_str(), text::ansiToUtf8(what).c_str());
+    }
+}
+
+// The file a name stands for: a symbolic link is followed to what it names, link after link, a
+// relative target read from the link's own folder. A link that names nothing names the file to
+// be made. The folders on the way are the kernel's to resolve (".." after a linked folder is the
+// real folder's parent), so the path is never tidied by its text.
+fs::path followLinks(fs::path p, std::string_view path) {
+    for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string to(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        for (;;) {
+            const ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
+            if (n < 0) raiseErrno(errno, path);
+            if (static_cast<std::size_t>(n) < to.size()) {
+                to.resize(static_cast<std::size_t>(n));
+                break;
+            }
+            to.resize(to.size() * 2);  // the link changed meanwhile
+        }
+        const fs::path next(to);
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    raiseErrno(ELOOP, path);
+}
+
+// Reads what a size-then-fill call gives (a list of attribute names, an attribute's value),
+// trying again when it grew in between. False with errno set on a failure.
+template <class Call>
+bool readGrowing(Call call, std::string& out) {
+    for (;;) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0) return false;
+        out.resize(static_cast<std::size_t>(size));
+        if (size == 0) return true;
+        const ssize_t n = call(out.data(), out.size());
+        if (n >= 0) {
+            out.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+}
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// Why an attribute could not be read or set, as the end of a sentence.
+std::string reason(int e) {
+    switch (e) {
+    case ENOTSUP: return "tiedostojärjestelmä ei tue sitä"_a;
+    case EPERM:
+    case EACCES: return "oikeus puuttuu";
+    case ENOSPC:
+    case EDQUOT:
+    case E2BIG:
+    case ERANGE: return "tila ei riitä"_a;
+    default: return "virhe " + std::to_string(e);
+    }
+}
+
+std::string attributeNote(const std::string& name, int e) {
+    if (name == kAccessAcl || name == "system.posix_acl_default")
+        return "Käyttöoikeusluetteloa (ACL) ei voitu säilyttää: "_a + reason(e) + ".";
+    return "Laajennettua määritettä "_a + text::utf8ToAnsi(name) + " ei voitu säilyttää: "_a + reason(e) + ".";
+}
+
+// What the replaced file was, for the new one to keep.
+struct Previous {
+    struct stat st {};
+    bool attributesKnown = false;
+    std::vector<std::pair<std::string, std::string>> attributes;  // extended attributes, the ACL among them
+};
+
+// Reads the old file's extended attributes by name: the ACL of a file its user may write but
+// not read is still there to keep.
+void readAttributes(const fs::path& file, Previous& old, std::vector<std::string>& notes) {
+    std::string names;
+    if (!readGrowing([&](char* b, std::size_t n) { return ::llistxattr(file.c_str(), b, n); }, names)) {
+        if (errno == ENOTSUP) old.attributesKnown = true;  // a file system without them: none to keep
+        else notes.push_back("Laajennettuja määritteitä ja käyttöoikeusluetteloa ei voitu lukea: "_a + reason(errno) + ".");
+        return;
+    }
+    old.attributesKnown = true;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = names.find('\0', at);
+        std::string name = names.substr(at, end - at);
+        at = end == std::string::npos ? names.size() : end + 1;
+        if (name.empty()) continue;
+        std::string value;
+        if (readGrowing([&](char* b, std::size_t n) { return ::lgetxattr(file.c_str(), name.c_str(), b, n); }, value))
+            old.attributes.emplace_back(std::move(name), std::move(value));
+        else if (errno != ENODATA)  // ENODATA: removed since it was listed
+            notes.push_back(attributeNote(name, errno));
+    }
+}
+
+// Gives the new file, open as fd, what the old one was. A failure that must stop the save
+// returns false with errno set; what the system does not let the file keep goes to notes.
+bool keepWhatItWas(int fd, const Previous& old, std::vector<std::string>& notes) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return false;
+    const uid_t uid = old.st.st_uid;
+    const gid_t gid = old.st.st_gid;
+    // Owner first: a change of owner clears setuid and file capabilities, set again below.
+    if (now.st_uid != uid || now.st_gid != gid) {
+        // A user who is not root cannot give a file away, but may give it any group of theirs.
+        const auto refused = [] { return errno == EPERM || errno == EINVAL; };
+        if (::fchown(fd, uid, gid) != 0) {
+            if (!refused()) return false;
+            if (now.st_gid != gid && ::fchown(fd, static_cast<uid_t>(-1), gid) != 0 && !refused()) return false;
+        }
+        if (::fstat(fd, &now) != 0) return false;
+        if (now.st_uid != uid)
+            notes.push_back("Omistajaa (käyttäjä "_a + std::to_string(uid) + ") ei voitu säilyttää: tiedosto on nyt käyttäjän "_a +
+                            std::to_string(now.st_uid) + ".");
+        if (now.st_gid != gid)
+            notes.push_back("Ryhmää (ryhmä "_a + std::to_string(gid) + ") ei voitu säilyttää: tiedosto on nyt ryhmän "_a +
+                            std::to_string(now.st_gid) + ".");
+    }
+    // Setuid and setgid are never handed to another owner or group.
+    const mode_t was = old.st.st_mode & 07777;
+    mode_t mode = was;
+    if (now.st_uid != uid) mode &= ~mode_t{06000};
+    else if (now.st_gid != gid) mode &= ~mode_t{S_ISGID};
+    if (const mode_t dropped = was & ~mode) {
+        notes.push_back(std::string(dropped == 06000       ? "Setuid- ja setgid-oikeudet poistettiin"
+                                    : dropped == S_ISUID ? "Setuid-oikeus poistettiin"
+                                                         : "Setgid-oikeus poistettiin") +
+                        (now.st_uid != uid ? ", koska omistaja vaihtui." : ", koska ryhmä vaihtui."_a));
+    }
+    if (::fchmod(fd, mode) != 0) return false;
+    // The attributes after the mode: fchmod rewrites the ACL's mask, and the ACL sets the mode's
+    // group bits back to the same mask.
+    if (!old.attributesKnown) return true;
+    bool hadAcl = false;
+    for (const auto& [name, value] : old.attributes) {
+        if (name == kAccessAcl) hadAcl = true;
+        std::string have;
+        if (readGrowing([&](char* b, std::size_t n) { return ::fgetxattr(fd, name.c_str(), b, n); }, have) && have == value)
+            continue;  // given already (a security label, an inherited ACL)
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) notes.push_back(attributeNote(name, errno));
+    }
+    // An ACL the new file took from its folder's default ACL is not what the old file had.
+    if (!hadAcl && ::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        notes.push_back(attributeNote(kAccessAcl, errno));
+    return true;
+}
+
+std::string hardLinkNote(nlink_t links) {
+    if (links == 2) return "Kova linkki katkesi: tiedoston toinen nimi näyttää yhä vanhan sisällön."_a;
+    return "Kova linkki katkesi: tiedoston muut nimet ("_a + std::to_string(links - 1) +
+           ") näyttävät yhä vanhan sisällön."_a;
+}
+
 }  // namespace
+
+ReplaceReporter SetReplaceReporter(ReplaceReporter reporter) {
+    std::lock_guard lock(reporterLock());
+    return std::exchange(installedReporter(), std::move(reporter));
+}
 
 void WriteAll(std::string_view path, std::string_view bytes) { WriteAllHost(HostPath(path), bytes, path); }
 
@@ -316,24 +501,30 @@ void WriteAllHost(fs::path target, std::string_view bytes, std::string_view path
         nimi = FromHost(target);
         path = nimi;
     }
+    // A symbolic link stays: the file it names is replaced.
+    target = followLinks(std::move(target), path);
     std::error_code ec;
-    // Write through a symbolic link to the file it names.
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
-    }
     if (fs::is_directory(target, ec)) raise(err::PathFileAccess);
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
 
-    // The new file gets the target's permissions, or the usual ones for a new file.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode = 0666 & ~static_cast<mode_t>(CurrentUmask());
+    // The new file keeps what the old one was, or gets the usual permissions of a new file.
+    std::optional<Previous> old;
+    std::vector<std::string> readNotes;  // what could not be read from the old file
+    if (struct stat st {}; ::stat(target.c_str(), &st) == 0) {
+        old.emplace();
+        old->st = st;
+        readAttributes(target, *old, readNotes);
     }
+    const mode_t freshMode = 0666 & ~static_cast<mode_t>(CurrentUmask());
+    std::vector<std::string> notes;
+    // The new file's bytes, what the old file was, and all of it on the disk.
+    const auto fill = [&](int fd) {
+        notes = readNotes;  // each attempt starts over
+        if (!writeFully(fd, bytes)) return false;
+        if (old ? !keepWhatItWas(fd, *old, notes) : ::fchmod(fd, freshMode) != 0) return false;
+        return ::fsync(fd) == 0;
+    };
 
     // The data goes first into a file without a name, where the system has them: a process
     // killed while writing leaves nothing behind. It gets a name only once it is complete.
@@ -342,7 +533,7 @@ void WriteAllHost(fs::path target, std::string_view bytes, std::string_view path
     int e = 0;
 #ifdef O_TMPFILE
     if (int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
-        ok = writeFully(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+        ok = fill(fd);
         e = errno;
         if (ok) {
             tmp = tilapainenNimi(folder, target);
@@ -370,7 +561,7 @@ void WriteAllHost(fs::path target, std::string_view bytes, std::string_view path
         int fd = ::mkstemp(name.data());
         if (fd < 0) raiseErrno(errno, path);
         tmp = name.data();
-        ok = writeFully(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+        ok = fill(fd);
         e = errno;
         if (::close(fd) != 0 && ok) {
             ok = false;
@@ -385,12 +576,24 @@ void WriteAllHost(fs::path target, std::string_view bytes, std::string_view path
         ::unlink(tmp.c_str());
         raiseErrno(e, path);
     }
-    // Make the rename itself durable.
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
+    // The file's other names still show the old file.
+    if (old && S_ISREG(old->st.st_mode) && old->st.st_nlink > 1) notes.push_back(hardLinkNote(old->st.st_nlink));
+
+    // Make the rename itself durable. A file system that cannot sync a folder says so with
+    // EINVAL; any other failure means the new name may not survive a crash, and is an error.
+    int syncError = 0;
+    if (const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd < 0) {
+        // A folder its user may write but not read cannot be opened to be synced: the file is
+        // saved, its new name only as durable as the file system makes it by itself.
+        if (errno == EACCES)
+            notes.push_back("Kansion muutosta ei voitu varmistaa levylle, koska kansioon ei ole lukuoikeutta."_a);
+        else syncError = errno;
+    } else {
+        if (::fsync(dfd) != 0 && errno != EINVAL && errno != ENOTSUP) syncError = errno;
         ::close(dfd);
     }
+    tell(path, notes);
+    if (syncError != 0) raiseErrno(syncError, path);
 }
 
 void Append(std::string_view path, std::string_view bytes) {

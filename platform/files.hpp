@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,10 +61,22 @@ inline std::string ReadSettingsFile(std::string_view path) { return ReadOrdinary
 // The process's file-creation mask, read without changing it.
 unsigned CurrentUmask();
 // Writes the whole file to a temporary file in the same folder and renames it over the
-// target, keeping the target's permissions: the old file stays intact on any failure.
+// target: the old file stays intact on any failure, and the folder is synced so that the
+// rename lasts. The new file keeps what the old one was: owner and group, mode, POSIX ACL and
+// extended attributes. A symbolic link stays a link: the file it names (through a chain of
+// links; a link that names nothing names the file to make) is the one replaced. What could
+// not be kept (an owner the user may not give, an attribute the file system refuses, the other
+// names of a hard-linked file, which keep the old text) is told to the replace reporter once
+// the file is replaced; setuid and setgid are dropped when the owner or group changed.
 void WriteAll(std::string_view path, std::string_view bytes);
 // The same for a host path; errors name the path as given, or the host path.
 void WriteAllHost(fs::path target, std::string_view bytes, std::string_view path = {});
+// Hears what a replace could not keep: the path as named to WriteAll (or the host path) and a
+// Finnish sentence, both Windows-1252 text. Without a reporter (an empty one), the line goes
+// to standard error, after the path. A reporter may be called from any thread that saves.
+using ReplaceReporter = std::function<void(std::string_view path, const std::string& what)>;
+// Installs a reporter and returns the previous one, for the caller to put back.
+ReplaceReporter SetReplaceReporter(ReplaceReporter reporter);
 void Append(std::string_view path, std::string_view bytes);
 void MakeDirectory(std::string_view path);
 

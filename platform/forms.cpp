@@ -10,7 +10,9 @@ namespace kr::platform {
 
 void MemoryTextStore::setText(std::string_view text) {
     if (text == text_) return;
+    const auto was = static_cast<std::int64_t>(text_.size());
     text_.assign(text);
+    told(0, was, text_);
     start_ = 0;
     length_ = 0;
     revision_ = newTextRevision();
@@ -21,7 +23,9 @@ bool MemoryTextStore::setTextFrom(std::size_t size, const std::function<bool(cha
     std::string fresh(size, '\0');
     if (!fill(fresh.data())) return false;
     if (fresh == text_) return true;
+    const auto was = static_cast<std::int64_t>(text_.size());
     text_.swap(fresh);
+    told(0, was, text_);
     fresh.clear();
     fresh.shrink_to_fit();
     start_ = 0;
@@ -55,6 +59,7 @@ void MemoryTextStore::setSelection(std::int64_t start, std::int64_t length) {
 
 void MemoryTextStore::replaceSelection(std::string_view text) {
     text_.replace(static_cast<std::size_t>(start_), static_cast<std::size_t>(length_), text);
+    told(start_, length_, text);
     start_ += static_cast<std::int64_t>(text.size());
     length_ = 0;
     revision_ = newTextRevision();

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/ansi.hpp"
+
 namespace kr::platform {
 
 class Form;
@@ -44,11 +46,33 @@ inline std::uint64_t newTextRevision() {
     return ++last;
 }
 
+// How a text store's bytes are characters: Windows-1252, one byte each (the system's own
+// text), or UTF-8.
+enum class TextEncoding { Ansi, Utf8 };
+
 // The place where a text box's text lives. Positions and lengths count the model's
-// characters (Windows-1252 bytes; a CR LF line break is two).
+// characters (Windows-1252 bytes; a CR LF line break is two), or the bytes of a UTF-8 text.
 class TextStore {
 public:
     virtual ~TextStore() = default;
+
+    // How the bytes read as characters. Setting it leaves the bytes as they are (the caller
+    // converts them first); a multi-line box shows, steps over, copies and takes typed text by it.
+    TextEncoding encoding() const { return encoding_; }
+    virtual void setEncoding(TextEncoding e) { encoding_ = e; }
+    // The line break that Enter types and that a pasted text's line breaks become: "\r\n",
+    // "\n" or "\r".
+    const std::string& lineBreak() const { return lineBreak_; }
+    virtual void setLineBreak(std::string_view b) { lineBreak_.assign(b); }
+    // Told of every change of the text, as bytes: at `at`, `removed` bytes became `inserted`
+    // (the user's edits, the program's, undo and redo, a text set whole).
+    using EditListener = std::function<void(std::int64_t at, std::int64_t removed, std::string_view inserted)>;
+    virtual void setEditListener(EditListener f) { editListener_ = std::move(f); }
+    // Asked when the user types, pastes or drops characters the encoding lacks (handed over as
+    // UTF-8): true when the store takes them now (its encoding made UTF-8 and its bytes
+    // converted), false to leave them out. Nothing is replaced silently.
+    std::function<bool(std::string_view utf8)> onForeignCharacters;
+
     virtual std::string text() const = 0;
     virtual std::int64_t length() const = 0;
     virtual void setText(std::string_view text) = 0;
@@ -85,6 +109,14 @@ public:
         setText(t);
         return true;
     }
+
+protected:
+    void told(std::int64_t at, std::int64_t removed, std::string_view inserted) const {
+        if (editListener_) editListener_(at, removed, inserted);
+    }
+    TextEncoding encoding_ = TextEncoding::Ansi;
+    std::string lineBreak_ = "\r\n";
+    EditListener editListener_;
 };
 
 // A plain in-memory text store; raises the control's Change event on every change.
@@ -479,6 +511,13 @@ public:
     virtual void clipboardClear() = 0;
     virtual void clipboardSetText(const std::string& text) = 0;
     virtual std::string clipboardText() = 0;
+    // The same as UTF-8, every character kept.
+    virtual void clipboardSetUtf8(const std::string& utf8) { clipboardSetText(text::utf8ToAnsi(utf8)); }
+    virtual std::string clipboardUtf8() { return text::ansiToUtf8(clipboardText()); }
+    // Runs `f` on the program's main thread soon (from any thread): how work done elsewhere
+    // reports back to the windows.
+    virtual void postToMain(std::function<void()> f) = 0;
+    virtual void beep() = 0;
     virtual void endProgram() = 0;
     // The display: the number of monitors and the primary screen's size in twips.
     virtual int monitorCount() { return 1; }

@@ -67,6 +67,9 @@ void SetDoEvents(std::function<void()> repaint) { doEvents() = std::move(repaint
 void ClipboardClear() { Runtime::get().backend().clipboardClear(); }
 void ClipboardSetText(const std::string& text) { Runtime::get().backend().clipboardSetText(text); }
 std::string ClipboardGetText() { return Runtime::get().backend().clipboardText(); }
+void ClipboardSetUtf8(const std::string& utf8) { Runtime::get().backend().clipboardSetUtf8(utf8); }
+std::string ClipboardGetUtf8() { return Runtime::get().backend().clipboardUtf8(); }
+void Beep() { Runtime::get().backend().beep(); }
 
 void CommonDialog::ShowOpen() { run(false); }
 void CommonDialog::ShowSave() { run(true); }

@@ -25,6 +25,11 @@ void SetDoEvents(std::function<void()> repaint);
 void ClipboardClear();
 void ClipboardSetText(const std::string& text);
 std::string ClipboardGetText();
+// The clipboard's text as UTF-8, every character kept (a UTF-8 document's copy and paste).
+void ClipboardSetUtf8(const std::string& utf8);
+std::string ClipboardGetUtf8();
+// The host's warning sound.
+void Beep();
 
 // The common file dialog component: the properties the system sets and the two show calls.
 // With CancelError on, cancelling raises error 32755.

@@ -214,6 +214,13 @@ VirhelokinMerkinta fe_VirhelokinMerkinta(std::int32_t site, std::string_view mod
     return m;
 }
 
+void se_KirjaaTiedostojenKorvaukset() {
+    platform::files::SetReplaceReporter([](std::string_view path, const std::string& what) {
+        const VirhelokinMerkinta m = fe_VirhelokinMerkinta(2026121334, "RudeRedAzu2", "WriteAll", std::string(path));
+        se_KirjoitaVirhelokiin(m, 70, what);
+    });
+}
+
 bool se_KirjoitaVirhelokiin(const VirhelokinMerkinta& m, std::int32_t number, std::string_view description) noexcept {
     std::string problem;
     try {

@@ -57,6 +57,10 @@ VirhelokinMerkinta fe_VirhelokinMerkinta(std::int32_t site, std::string_view mod
 bool se_KirjoitaVirhelokiin(const VirhelokinMerkinta& merkinta, std::int32_t number,
                             std::string_view description) noexcept;
 
+// From here on, what a file's replacement could not keep of the old file (its owner, group,
+// access lists, attributes, a hard link) goes into the error log as an entry of its own.
+void se_KirjaaTiedostojenKorvaukset();
+
 // The trap of a routine: runs body; on any error makes it the current error, reports it
 // with the routine's site, module and name, and returns fallback.
 // Sets the mouse pointer back to normal (the hourglass must not outlive a failure).

@@ -5,6 +5,7 @@
 #include "editor/muistio_form.hpp"
 #include "platform/files.hpp"
 #include "platform/services.hpp"
+#include "services/errors.hpp"
 #include "services/globals.hpp"
 #include "services/paths.hpp"
 #include "services/user_drive.hpp"
@@ -42,6 +43,7 @@ void Main(const std::string& commandLine) {
         // for any missing file.
     }
     g().gQWProjekti = "MU";
+    se_KirjaaTiedostojenKorvaukset();
     // The in-program notepad of the editor is another window of its own, before the version's
     // debug check loads the settings window that offers it.
     asetaOmaMuistio([] { return std::static_pointer_cast<platform::Form>(uusiMuistio()); });

@@ -8,6 +8,7 @@
 #include "services/startup_checks.hpp"
 #include "services/time_stamp.hpp"
 #include "services/user_drive.hpp"
+#include "services/errors.hpp"
 #include "services_window/palvelut_form.hpp"
 #include "startup/aloitus.hpp"
 
@@ -15,6 +16,7 @@ namespace kr {
 
 void MainPalvelut(const PalvelujenAloitus& aloitus) {
     g().gQWProjekti = aloitus.koodi;
+    se_KirjaaTiedostojenKorvaukset();
     // The root folder first: the version's debug check loads the settings window, which reads
     // its file from there.
     std::string juuri = fe_apppath();

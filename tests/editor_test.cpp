@@ -46,7 +46,7 @@ TEST_F(Editor, StartsWithTheFileOfTheCommandLine) {
     EXPECT_EQ(w.mPolku, path);
     // Loading leaves the caret after the last character.
     EXPECT_EQ(w.teksti().selStart(), 11);
-    EXPECT_EQ(status(w), "Rivi 3/3, Sarake 1       Tiedosto:" + path + "   Luettu tiedosto " + path);
+    EXPECT_EQ(status(w), "Rivi 3/3, Sarake 1       ANSI, Windows (CR LF) Tiedosto:" + path + "   Luettu tiedosto " + path);
     EXPECT_EQ(g().gQWProjekti, "MU");
     EXPECT_EQ(g().gJuurenPolku, app() + "\\");
     EXPECT_EQ(g().gVersio, "27.8.2024");
@@ -255,31 +255,61 @@ TEST_F(Editor, AZeroByteAndTheTextAfterItSurviveASave) {
 
 // A document kept in the editor and saved every day must not gain a blank line per save: a
 // text ending in CR LF is saved as it is, any other text gets one CR LF once and then keeps it.
-TEST_F(Editor, OpeningAndSavingAgainKeepsTheFilesBytes) {
+// Files of every form: opened and saved unchanged they keep their bytes (a missing final line
+// break is added in the file's own form); the status line names the form; one edit changes
+// those bytes alone, and a line the user adds takes the file's break.
+TEST_F(Editor, EveryFileFormOpensShowsAndSavesAsItIs) {
     struct Case {
         const char* what;
-        std::string loaded, saved;
+        std::string file;
+        std::string saved;  // after open and save
+        std::string held;   // what the document holds (UTF-8 for UTF-8 and UTF-16 files)
+        const char* form;
+        std::string edited;  // the file after "X" and a new line typed at the start
     } cases[] = {
-        {"ends in CR LF", "eka\r\ntoka\r\n", "eka\r\ntoka\r\n"},
-        {"ends in blank lines", "eka\r\n\r\n\r\n", "eka\r\n\r\n\r\n"},
-        {"only CR LF", "\r\n", "\r\n"},
-        {"no final break", "eka\r\ntoka", "eka\r\ntoka\r\n"},
-        {"lone LF at the end", "eka\n", "eka\n\r\n"},
-        {"lone CR at the end", "eka\r", "eka\r\r\n"},
-        {"empty", "", "\r\n"},
+        {"ANSI CR LF", "eka\r\ntoka\r\n", "eka\r\ntoka\r\n", "eka\r\ntoka\r\n", "ANSI, Windows (CR LF)",
+         "X\r\neka\r\ntoka\r\n"},
+        {"ends in blank lines", "eka\r\n\r\n\r\n", "eka\r\n\r\n\r\n", "eka\r\n\r\n\r\n", "ANSI, Windows (CR LF)",
+         "X\r\neka\r\n\r\n\r\n"},
+        {"no final break", "eka\r\ntoka", "eka\r\ntoka\r\n", "eka\r\ntoka", "ANSI, Windows (CR LF)", "X\r\neka\r\ntoka\r\n"},
+        {"ANSI letters", "\xE4iti\r\n", "\xE4iti\r\n", "\xE4iti\r\n", "ANSI, Windows (CR LF)", "X\r\n\xE4iti\r\n"},
+        {"LF", "eka\ntoka\n", "eka\ntoka\n", "eka\ntoka\n", "ANSI, Unix (LF)", "X\neka\ntoka\n"},
+        {"LF, no final break", "eka\ntoka", "eka\ntoka\n", "eka\ntoka", "ANSI, Unix (LF)", "X\neka\ntoka\n"},
+        {"CR", "eka\rtoka", "eka\rtoka\r", "eka\rtoka", "ANSI, Macintosh (CR)", "X\reka\rtoka\r"},
+        {"mixed", "a\nb\r\nc\rd\n", "a\nb\r\nc\rd\n", "a\nb\r\nc\rd\n", "ANSI, sekalaiset", "X\na\nb\r\nc\rd\n"},
+        {"empty", "", "", "", "ANSI, Windows (CR LF)", "X\r\n"},
+        {"UTF-8", "\xC3\xA4\xE2\x82\xAC\n", "\xC3\xA4\xE2\x82\xAC\n", "\xC3\xA4\xE2\x82\xAC\n", "UTF-8, Unix (LF)",
+         "X\n\xC3\xA4\xE2\x82\xAC\n"},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" "a\r\n", "\xEF\xBB\xBF" "a\r\n", "a\r\n", "UTF-8 (BOM), Windows (CR LF)",
+         "\xEF\xBB\xBFX\r\na\r\n"},
+        {"UTF-16 LE", std::string("\xFF\xFE\xE4\0\n\0", 6), std::string("\xFF\xFE\xE4\0\n\0", 6), "\xC3\xA4\n",
+         "UTF-16 LE, Unix (LF)", std::string("\xFF\xFEX\0\n\0\xE4\0\n\0", 10)},
+        {"UTF-16 BE", std::string("\xFE\xFF\0\xE4\0\r\0\n", 8), std::string("\xFE\xFF\0\xE4\0\r\0\n", 8), "\xC3\xA4\r\n",
+         "UTF-16 BE, Windows (CR LF)", std::string("\xFE\xFF\0X\0\r\0\n\0\xE4\0\r\0\n", 14)},
+        {"invalid UTF-8", "\xC3\x28x\r\n", "\xC3\x28x\r\n", "\xC3\x28x\r\n", "ANSI, Windows (CR LF)", "X\r\n\xC3\x28x\r\n"},
+        {"odd UTF-16", std::string("\xFF\xFE" "a", 3), std::string("\xFF\xFE" "a\r\n", 5), std::string("\xFF\xFE" "a", 3),
+         "ANSI, Windows (CR LF)", std::string("X\r\n\xFF\xFE" "a\r\n", 8)},
+        {"binary with NUL", std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5),
+         "ANSI, Windows (CR LF)", std::string("X\r\na\0b\r\n", 8)},
     };
     auto& w = start();
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = doc("arkki" + std::to_string(n++) + ".txt", c.loaded);
+        const std::string path = doc("arkki" + std::to_string(n++) + ".txt", c.file);
         for (int kerta = 0; kerta < 3; ++kerta) {
             ui.answerFile(path);
             w.mnuAvaa_Click();
-            ASSERT_EQ(w.teksti().text(), kerta == 0 ? c.loaded : c.saved);
+            EXPECT_EQ(w.teksti().text(), kerta == 0 ? c.held : c.held + std::string(editor::tallennuksenLoppu(c.held, w.mMuoto)));
+            EXPECT_NE(status(w).find(std::string(" ") + c.form + " Tiedosto:"), std::string::npos) << status(w);
             w.mnuTallenna_Click();
             EXPECT_EQ(readFile(path), c.saved) << "save " << kerta + 1;
         }
+        // One edit: the typed text and a line break in the document's own form.
+        w.teksti().setSelection(0, 0);
+        w.teksti().setSelText("X" + w.teksti().store().lineBreak());
+        w.mnuTallenna_Click();
+        EXPECT_EQ(readFile(path), c.edited);
     }
 }
 
@@ -343,6 +373,7 @@ TEST_F(Editor, SaveAsNamesTheDocument) {
     w.teksti().setText("rivi");
     const std::string path = (root / "uusi.txt").string();
     ui.answerFile(path);
+    ui.answerModal("frmTallennusmuoto", [](platform::Form& f) { f.ctl("cmdOK").click(); });
     w.ctl("cmdTallennaNimella").click();
     const auto& r = ui.shown.at(0).request;
     EXPECT_EQ(r.title, "Tallenna");
@@ -358,6 +389,53 @@ TEST_F(Editor, SaveAsNamesTheDocument) {
     w.ctl("cmdTallenna").click();
     EXPECT_EQ(readFile(path), "rivi\r\n");
     EXPECT_EQ(w.mTila, "Tallennettu tiedoston " + path);
+}
+
+// "Tallenna nimellä" offers the document's form and saves in the one chosen: the text keeps its
+// characters and the caret its place; a form that cannot hold the text is refused with the
+// reason; cancelling saves nothing.
+TEST_F(Editor, SaveAsChangesTheEncodingAndTheLineBreaks) {
+    auto& w = start();
+    w.levylta(doc("a.txt", "\xC3\xA4\r\nb\r\n"));
+    w.teksti().setSelection(4, 1);  // "b"
+    auto valitse = [&](int merkisto, int rivit, int tarjottu) {
+        ui.answerModal("frmTallennusmuoto", [=](platform::Form& f) {
+            EXPECT_EQ(f.ctl("cboMerkisto").listIndex(), tarjottu) << "the document's own encoding is offered";
+            f.ctl("cboMerkisto").setListIndex(merkisto);
+            f.ctl("cboRivinvaihdot").setListIndex(rivit);
+            f.ctl("cmdOK").click();
+        });
+    };
+    const std::string uusi = (root / "b.txt").string();
+    ui.answerFile(uusi);
+    valitse(3, 1, 1);  // UTF-8 offered; UTF-16 LE and LF chosen
+    w.mnuTallennaNimella_Click();
+    EXPECT_EQ(readFile(uusi), std::string("\xFF\xFE\xE4\0\n\0b\0\n\0", 10));
+    EXPECT_EQ(w.teksti().selText(), "b") << "the selection keeps to its text";
+    EXPECT_NE(status(w).find("UTF-16 LE, Unix (LF)"), std::string::npos);
+
+    // To ANSI: every character has a byte there.
+    ui.answerFile(uusi);
+    valitse(0, 0, 3);
+    w.mnuTallennaNimella_Click();
+    EXPECT_EQ(readFile(uusi), "\xE4\r\nb\r\n");
+
+    // A character ANSI lacks: refused, with the character named; the file stays.
+    w.levylta(doc("c.txt", "\xE6\xBC\xA2\n"));
+    ui.answerFile(uusi);
+    valitse(0, 0, 1);
+    ui.answerMsgBox(mb::OK);
+    w.mnuTallennaNimella_Click();
+    EXPECT_NE(ui.shown.back().prompt.find("U+6F22"), std::string::npos);
+    EXPECT_EQ(readFile(uusi), "\xE4\r\nb\r\n");
+    EXPECT_EQ(w.teksti().text(), "\xE6\xBC\xA2\n");
+
+    // Cancelled: nothing written.
+    writeFile(uusi, "ennallaan");
+    ui.answerFile(uusi);
+    ui.answerModal("frmTallennusmuoto", [](platform::Form& f) { f.ctl("cmdPeruuta").click(); });
+    w.mnuTallennaNimella_Click();
+    EXPECT_EQ(readFile(uusi), "ennallaan");
 }
 
 TEST_F(Editor, AFailedSaveIsReportedAndKeepsTheOldFileAndTheChanges) {
@@ -558,31 +636,120 @@ TEST_F(Editor, AboutBoxAndLayout) {
 }
 
 TEST_F(Editor, StatusLine) {
+    // Every break form ends a line; a column counts characters (a UTF-8 sequence is one).
     struct Case {
         std::string text;
         std::int64_t caret;
+        bool utf8;
         const char* want;
     } cases[] = {
-        {"yksi", 0, "Rivi 1/1, Sarake 1      "},
-        {"yksi\r\nkaksi\r\nkolme", 6, "Rivi 2/3, Sarake 1      "},
-        {"yksi\r\nkaksi", 4, "Rivi 1/2, Sarake 5      "},  // at the end of a line
-        {"yksi\r\n", 6, "Rivi 2/2, Sarake 1      "},       // a final line break counts a line
-        {"", 0, "Rivi 1/1, Sarake 1      "},
+        {"yksi", 0, false, "Rivi 1/1, Sarake 1      "},
+        {"yksi\r\nkaksi\r\nkolme", 6, false, "Rivi 2/3, Sarake 1      "},
+        {"yksi\r\nkaksi", 4, false, "Rivi 1/2, Sarake 5      "},  // at the end of a line
+        {"yksi\r\n", 6, false, "Rivi 2/2, Sarake 1      "},       // a final line break counts a line
+        {"", 0, false, "Rivi 1/1, Sarake 1      "},
+        {"yksi\nkaksi\nkolme", 4, false, "Rivi 1/3, Sarake 5      "},  // before an LF: still its line
+        {"yksi\nkaksi\nkolme", 5, false, "Rivi 2/3, Sarake 1      "},
+        {"yksi\rkaksi\rkolme", 11, false, "Rivi 3/3, Sarake 1      "},
+        {"a\r\nb\nc\rd", 7, false, "Rivi 4/4, Sarake 1      "},
+        {"\xC3\xA4\xE2\x82\xACx", 5, true, "Rivi 1/1, Sarake 3      "},
+        {"\xC3\xA4\xE2\x82\xACx", 5, false, "Rivi 1/1, Sarake 6      "},
     };
     for (auto& c : cases)
-        EXPECT_EQ(editor::tilarivi(c.text, c.caret, "p", false, "t"), std::string(c.want) + " Tiedosto:p   t") << c.text;
+        EXPECT_EQ(editor::tilarivi(editor::sijainti(c.text, c.caret, c.utf8), "ANSI, Unix (LF)", "p", false, "t"),
+                  std::string(c.want) + " ANSI, Unix (LF) Tiedosto:p   t")
+            << c.text;
     std::string big;
     for (int i = 0; i < 23455; ++i) big += "\n";
     big += std::string(20, 'x');
     // The first part is cut at 24 characters: the column is lost.
-    EXPECT_EQ(editor::tilarivi(big, 23455 + 11, "", false, "").substr(0, 25), "Rivi 23456/23456, Sarake ");
-    EXPECT_EQ(editor::tilariviSuuri(99999, "p", "t"), "pos: 100000" + std::string(13, ' ') + " Tiedosto:p   t");
+    EXPECT_EQ(editor::tilarivi(editor::sijainti(big, 23455 + 11, false), "", "", false, "").substr(0, 25),
+              "Rivi 23456/23456, Sarake ");
+    EXPECT_EQ(editor::tilariviSuuri(99999, "UTF-8, Unix (LF)", "p", "t"),
+              "pos: 100000" + std::string(13, ' ') + " UTF-8, Unix (LF) Tiedosto:p   t");
 
     auto& w = start();
     w.teksti().setText(std::string(70000, 'a'));
     w.teksti().setSelection(69999, 0);
     w.alaohje();
-    EXPECT_EQ(status(w), "pos: 70000" + std::string(14, ' ') + " Tiedosto:   ");
+    EXPECT_EQ(status(w), "pos: 70000" + std::string(14, ' ') + " ANSI, Windows (CR LF) Tiedosto:   ");
+}
+
+// A save that cannot keep all of what the file was (here a hard link, which a replacement
+// breaks) saves the text and tells the user what was not kept; the error log has it too.
+TEST_F(Editor, ASaveSaysWhatTheFileCouldNotKeep) {
+    const std::string path = doc("jaettu.txt", "vanha\r\n");
+    fs::create_hard_link(path, root / "toinen.txt");
+    auto& w = start(path);
+    w.teksti().setText("uusi\r\n");
+    ui.answerMsgBox(mb::OK);
+    w.mnuTallenna_Click();
+    EXPECT_EQ(readFile(path), "uusi\r\n");
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_NE(ui.shown.back().prompt.find("Teksti on tallennettu tiedostoon\n" + path + "\nmutta:"), std::string::npos)
+        << ui.shown.back().prompt;
+    EXPECT_EQ(readFile(root / "toinen.txt"), "vanha\r\n");
+}
+
+// A character ANSI lacks, pasted into an ANSI document, is never made '?': the first time the
+// editor asks whether to make the text UTF-8; refused, it beeps and says how to keep it.
+TEST_F(Editor, ACharacterAnsiLacksAsksToMakeTheTextUtf8) {
+    auto& w = start(doc("a.txt", "\xE4\r\n"));
+    auto& box = w.teksti();
+    box.setSelection(1, 0);
+    ui.clipboardSetUtf8("\xCE\xA9");  // Ω
+    ui.answerMsgBox(mb::No);
+    w.mnuLiita_Click();
+    EXPECT_EQ(box.text(), "\xE4\r\n") << "nothing replaced, nothing lost";
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_NE(status(w).find("U+03A9"), std::string::npos);
+    // Asked once: the next time it only beeps.
+    w.mnuLiita_Click();
+    EXPECT_EQ(ui.beeps, 2);
+    EXPECT_EQ(std::count_if(ui.shown.begin(), ui.shown.end(), [](auto& s) { return s.prompt.find("U+03A9") != std::string::npos; }), 1);
+
+    // In another window the answer is yes: the text becomes UTF-8 and takes the character.
+    w.levylta(doc("b.txt", "\xE4\r\n"));
+    box.setSelection(1, 0);
+    ui.answerMsgBox(mb::Yes);
+    w.mnuLiita_Click();
+    EXPECT_EQ(box.text(), "\xC3\xA4\xCE\xA9\r\n");
+    EXPECT_EQ(w.mMuoto.merkisto, editor::Merkisto::Utf8);
+    w.mnuTallenna_Click();
+    EXPECT_EQ(readFile(root / "b.txt"), "\xC3\xA4\xCE\xA9\r\n");
+}
+
+// The status line follows a find and a replace at once, in every break form.
+TEST_F(Editor, TheStatusLineFollowsFindAndReplace) {
+    for (const char* brk : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(brk)));
+        auto& w = start();
+        w.levylta(doc("s.txt", std::string("aa") + brk + "bb" + brk + "cc" + brk));
+        w.ctl("txtEtsi").setText("bb");
+        w.cmdEtsi_Click(0);
+        EXPECT_EQ(status(w).substr(0, 18), "Rivi 2/4, Sarake 1");
+        w.ctl("txtEtsi").setText("cc");
+        w.ctl("txtKorvaa").setText("x");
+        w.cmdEtsi_Click(0);
+        w.cmdKorvaa_Click();  // replaces, then finds the next (none: the selection stays)
+        EXPECT_EQ(status(w).substr(0, 18), "Rivi 3/4, Sarake 2");
+    }
+}
+
+// Case-insensitive search in a UTF-8 document compares letters of every alphabet.
+TEST_F(Editor, SearchInAUtf8DocumentFindsItsCharacters) {
+    auto& w = start();
+    w.levylta(doc("u.txt", "x \xC3\x84iti \xCE\xA9 \xC3\xA4ITI\n"));  // x Äiti Ω äITI
+    w.teksti().setSelection(0, 0);
+    w.ctl("txtEtsi").setText("äiti"_a);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(w.teksti().selStart(), 2);
+    EXPECT_EQ(w.teksti().selLength(), 5);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(w.teksti().selStart(), 11);
+    w.ctl("chkSamaKirjasinkoko").setValue(1);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(w.teksti().selStart(), 11) << "matching case: only äITI is not it, so none moves";
 }
 
 TEST_F(Editor, FindNextAndPreviousWrapAround) {
@@ -887,12 +1054,22 @@ TEST_F(Editor, Utf8Repair) {
     EXPECT_TRUE(editor::fe_OnkoUtf8Merkkeja("ÃœBER"_a)) << "Ü is found through the pattern of Ì";
     EXPECT_FALSE(editor::fe_OnkoUtf8Merkkeja("äiti"_a));
 
-    auto& w = start(doc("utf8.txt", "Ã¤iti"_a));
+    // An ANSI document that took in UTF-8 text (not valid UTF-8 as a whole: it opens as ANSI).
+    auto& w = start(doc("sekoitus.txt", "äiti Ã¤iti"_a));
     w.mnuUTF8toANSI_Click();
-    EXPECT_EQ(w.teksti().text(), "äiti"_a);
-    EXPECT_EQ(w.mTallennettu, "Ã¤iti"_a) << "the repair is an unsaved change";
+    EXPECT_EQ(w.teksti().text(), "äiti äiti"_a);
+    EXPECT_EQ(w.mTallennettu, "äiti Ã¤iti"_a) << "the repair is an unsaved change";
     EXPECT_NE(status(w).find("tallettamattomia"), std::string::npos);
     EXPECT_EQ(ui.pointer, platform::Pointer::Normal);
+
+    // A UTF-8 document shows its characters already: the repair says so and changes nothing.
+    w.levylta(doc("utf8.txt", "\xC3\xA4iti"));
+    EXPECT_EQ(w.mMuoto.merkisto, editor::Merkisto::Utf8);
+    ui.answerMsgBox(mb::OK);
+    w.mnuUTF8toANSI_Click();
+    EXPECT_EQ(w.teksti().text(), "\xC3\xA4iti");
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_NE(ui.shown.back().prompt.find("UTF-8"), std::string::npos);
 }
 
 }  // namespace kr::test

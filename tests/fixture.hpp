@@ -86,6 +86,7 @@ protected:
         fs::create_directories(root / "app");
         fs::create_directories(root / "c");
         platform::ResetServices();
+        platform::files::SetReplaceReporter(nullptr);
         platform::files::SetDriveRoot('c', root / "c");
         platform::files::SetDriveRoot('z', root / "z");
         platform::SetAppLocation((root / "app").string(), "kuvero-muistio");

@@ -21,12 +21,25 @@ namespace {
 
 using Steps = ByteDocument::Run;
 
-// Line starts counted the plain way: after every CR LF pair.
+// Line starts counted the plain way: after every LF, and after every CR that no LF follows.
 std::vector<std::int64_t> startsOf(const std::string& t) {
     std::vector<std::int64_t> s{0};
-    for (std::size_t i = 1; i < t.size(); ++i)
-        if (t[i] == '\n' && t[i - 1] == '\r') s.push_back(static_cast<std::int64_t>(i) + 1);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i] == '\n' || (t[i] == '\r' && (i + 1 == t.size() || t[i + 1] != '\n')))
+            s.push_back(static_cast<std::int64_t>(i) + 1);
     return s;
+}
+
+// Characters counted the plain way: a CR LF pair is one; in UTF-8 every byte but a
+// continuation byte begins one.
+std::int64_t charsBefore(const std::string& t, std::size_t pos, bool utf8) {
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < pos; ++i) {
+        if (t[i] == '\n' && i > 0 && t[i - 1] == '\r') continue;
+        if (utf8 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) continue;
+        ++n;
+    }
+    return n;
 }
 
 void expectSame(const ByteDocument& d, const std::string& want) {
@@ -35,17 +48,32 @@ void expectSame(const ByteDocument& d, const std::string& want) {
     const auto starts = startsOf(want);
     ASSERT_EQ(d.lineCount(), static_cast<std::int64_t>(starts.size()));
     for (std::size_t i = 0; i < starts.size(); ++i) ASSERT_EQ(d.lineStart(static_cast<std::int64_t>(i)), starts[i]) << i;
+    std::int64_t pairs = 0;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        const auto s = static_cast<std::size_t>(starts[i + 1]);
+        const int width = s >= 2 && want[s - 1] == '\n' && want[s - 2] == '\r' ? 2 : 1;
+        pairs += width == 2;
+        ASSERT_EQ(d.breakLength(static_cast<std::int64_t>(i)), width) << "line " << i;
+        ASSERT_EQ(d.lineEnd(static_cast<std::int64_t>(i)), starts[i + 1] - width) << "line " << i;
+    }
+    ASSERT_EQ(d.pairedBreaks(), pairs);
+    ASSERT_EQ(d.charCount(), charsBefore(want, want.size(), d.utf8()));
     for (std::int64_t p = 0; p <= static_cast<std::int64_t>(want.size()); ++p) {
         const auto line = std::upper_bound(starts.begin(), starts.end(), p) - starts.begin() - 1;
         ASSERT_EQ(d.lineOf(p), line) << "position " << p;
+        if (d.insideBreak(p) || d.insideChar(p)) continue;
+        const std::int64_t c = charsBefore(want, static_cast<std::size_t>(p), d.utf8());
+        ASSERT_EQ(d.charIndexOf(p), c) << "position " << p;
+        ASSERT_EQ(d.positionOfChar(c), p) << "character " << c;
     }
 }
 
-// Random edits that make and split CR LF pairs at their edges, each checked against the
-// plain count; then the whole history is undone and redone.
+// Random edits that make, join and split line breaks of every form at their edges, each
+// checked against the plain count (lines, break forms, characters both ways); then the whole
+// history is undone and redone. Half the rounds read the bytes as UTF-8.
 TEST(ByteDocument, LineIndexAndHistoryFollowEveryEdit) {
     std::mt19937 rng(20240827);
-    const char alphabet[] = {'\r', '\n', '\r', '\n', 'a', 'b', '\0', '\xE4'};
+    const char alphabet[] = {'\r', '\n', '\r', '\n', 'a', 'b', '\0', '\xE4', '\xC3', '\xA4'};
     auto piece = [&](std::size_t most) {
         std::string s(rng() % (most + 1), ' ');
         for (char& c : s) c = alphabet[rng() % sizeof alphabet];
@@ -53,6 +81,7 @@ TEST(ByteDocument, LineIndexAndHistoryFollowEveryEdit) {
     };
     for (int round = 0; round < 20; ++round) {
         ByteDocument d;
+        d.setUtf8(round % 2 == 1);
         std::string want = piece(40);
         d.assign(want);
         std::vector<std::string> versions{want};

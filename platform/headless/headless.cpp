@@ -18,6 +18,12 @@ void HeadlessBackend::reset() {
     script_.clear();
     shown.clear();
     clipboard.clear();
+    clipboardUtf8Text.clear();
+    beeps = 0;
+    {
+        std::lock_guard lock(postedMutex_);
+        posted_.clear();
+    }
     pointer = Pointer::Normal;
     programEnded = false;
     monitors = 1;
@@ -25,6 +31,21 @@ void HeadlessBackend::reset() {
     screenHeightTwips = 1080 * kTwipsPerPixel;
     sentKeys.clear();
     focused_ = nullptr;
+}
+
+void HeadlessBackend::postToMain(std::function<void()> f) {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(f));
+}
+
+int HeadlessBackend::runPosted() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(postedMutex_);
+        work.swap(posted_);
+    }
+    for (auto& f : work) f();
+    return static_cast<int>(work.size());
 }
 
 void HeadlessBackend::unanswered(const std::string& what) {

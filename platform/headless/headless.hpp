@@ -8,6 +8,7 @@
 // platform/headless/ includes platform/ and text/ only.
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@ public:
     bool useDefaults = false;
 
     std::string clipboard;
+    std::string clipboardUtf8Text;
     Pointer pointer = Pointer::Normal;
     bool programEnded = false;
     // The display a test sets up, and the keys sent to the program, call by call.
@@ -73,7 +75,21 @@ public:
     void clipboardClear() override { clipboard.clear(); }
     void clipboardSetText(const std::string& text) override { clipboard = text; }
     std::string clipboardText() override { return clipboard; }
+    // A UTF-8 text keeps every character while the clipboard holds it.
+    void clipboardSetUtf8(const std::string& utf8) override {
+        clipboard = text::utf8ToAnsi(utf8);
+        clipboardUtf8Text = utf8;
+    }
+    std::string clipboardUtf8() override {
+        return text::utf8ToAnsi(clipboardUtf8Text) == clipboard ? clipboardUtf8Text : text::ansiToUtf8(clipboard);
+    }
+    // Work posted to the main thread waits here until runPosted() runs it.
+    void postToMain(std::function<void()> f) override;
+    // Runs what was posted so far; returns how many.
+    int runPosted();
     void endProgram() override { programEnded = true; }
+    void beep() override { ++beeps; }
+    int beeps = 0;
     int monitorCount() override { return monitors; }
     int screenWidth() override { return screenWidthTwips; }
     int screenHeight() override { return screenHeightTwips; }
@@ -82,6 +98,8 @@ public:
     Control* focusedControl(Form& f) override;
 
 private:
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
     struct MsgAnswer { int answer; };
     struct InputAnswer { std::optional<std::string> text; };
     struct FileAnswer { std::optional<std::string> path; };

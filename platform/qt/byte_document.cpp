@@ -49,23 +49,85 @@ std::int64_t ByteDocument::lineOf(std::int64_t pos) const {
     return static_cast<std::int64_t>(firstStartAfter(std::max<std::int64_t>(pos, 0))) - 1;
 }
 
+namespace {
+// Bytes that begin a character of UTF-8 text: every byte but the continuation bytes.
+std::int64_t leadBytes(const char* p, std::size_t n) {
+    std::int64_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) count += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
+    return count;
+}
+}  // namespace
+
+std::int64_t ByteDocument::pairsBefore(std::int64_t line) const {
+    if (pairs_ == 0) return 0;
+    if (pairs_ == lineCount() - 1) return line;
+    std::int64_t pairs = 0;
+    for (std::int64_t l = 0; l < line; ++l) pairs += breakLength(l) == 2;
+    return pairs;
+}
+
+std::int64_t ByteDocument::charsBetween(std::int64_t from, std::int64_t to) const {
+    if (!utf8_ || from >= to) return std::max<std::int64_t>(to - from, 0);
+    std::int64_t count = 0;
+    forEachPiece(from, to, [&](const char* p, std::size_t n) { count += leadBytes(p, n); });
+    return count;
+}
+
+std::int64_t ByteDocument::charCount() const { return charsBetween(0, size()) - pairs_; }
+
 std::int64_t ByteDocument::charIndexOf(std::int64_t pos) const {
     pos = std::clamp<std::int64_t>(pos, 0, size());
+    while (insideChar(pos)) --pos;
     if (insideBreak(pos)) --pos;
-    return pos - lineOf(pos);
+    return charsBetween(0, pos) - pairsBefore(lineOf(pos));
 }
 
 std::int64_t ByteDocument::positionOfChar(std::int64_t index) const {
     index = std::clamp<std::int64_t>(index, 0, charCount());
-    // The last line whose first character is at or before the index: the first character of
-    // line L is its start less the L breaks before it, which grows with L.
-    std::int64_t lo = 0, hi = lineCount() - 1;
-    while (lo < hi) {
-        const std::int64_t mid = lo + (hi - lo + 1) / 2;
-        if (lineStart(mid) - mid <= index) lo = mid;
-        else hi = mid - 1;
+    if (utf8_) {
+        // Counted from the top: a UTF-8 document has no index of its characters.
+        std::int64_t pos = 0;
+        for (std::int64_t c = 0; c < index; ++c) pos = nextChar(pos);
+        return pos;
     }
-    return index + lo;
+    if (pairs_ == 0) return index;
+    if (pairs_ == lineCount() - 1) {
+        // The last line whose first character is at or before the index: the first character
+        // of line L is its start less the L breaks before it, which grows with L.
+        std::int64_t lo = 0, hi = lineCount() - 1;
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo + 1) / 2;
+            if (lineStart(mid) - mid <= index) lo = mid;
+            else hi = mid - 1;
+        }
+        return index + lo;
+    }
+    // Break forms mixed: line by line.
+    std::int64_t pairs = 0, line = 0;
+    while (line + 1 < lineCount() && lineStart(line + 1) - (pairs + (breakLength(line) == 2)) <= index) {
+        pairs += breakLength(line) == 2;
+        ++line;
+    }
+    return index + pairs;
+}
+
+std::int64_t ByteDocument::nextChar(std::int64_t pos) const {
+    const std::int64_t n = size();
+    if (pos >= n) return n;
+    if (pos < 0) return 0;
+    pos += at(pos) == '\r' && pos + 1 < n && at(pos + 1) == '\n' ? 2 : 1;
+    // Continuation bytes belong to the character before them, a stray one too.
+    while (utf8_ && pos < n && (at(pos) & 0xC0) == 0x80) ++pos;
+    return pos;
+}
+
+std::int64_t ByteDocument::previousChar(std::int64_t pos) const {
+    if (pos <= 0) return 0;
+    pos = std::min(pos, size());
+    --pos;
+    while (insideChar(pos)) --pos;
+    if (insideBreak(pos)) --pos;
+    return pos;
 }
 
 void ByteDocument::moveSplit(std::size_t line) {
@@ -141,6 +203,7 @@ void ByteDocument::reserveGap(std::int64_t n) {
 void ByteDocument::assign(std::string_view text) {
     const auto n = static_cast<std::int64_t>(text.size());
     if (n > kMaxSize) raise(err::OutOfMemory);
+    const std::int64_t was = size();
     undo_.clear();
     redo_.clear();
     running_ = false;
@@ -153,6 +216,7 @@ void ByteDocument::assign(std::string_view text) {
     if (n > 0) std::memcpy(buf_.get(), text.data(), text.size());
     gapStart_ = n;
     indexAll();
+    if (onEdit) onEdit(0, was, text);
 }
 
 ByteDocument::Filled ByteDocument::assignFrom(std::size_t size, const std::function<bool(char*)>& fill) {
@@ -166,16 +230,19 @@ ByteDocument::Filled ByteDocument::assignFrom(std::size_t size, const std::funct
     undo_.clear();
     redo_.clear();
     running_ = false;
+    const std::int64_t was = this->size();
     buf_ = std::move(fresh);
     capacity_ = capacity;
     gapStart_ = n;
     gapEnd_ = capacity;
     indexAll();
+    if (onEdit) onEdit(0, was, std::string_view(buf_.get(), size));
     return Filled::Replaced;
 }
 
-// One pass over the new text: the line starts, the longest line between them; then whether a
-// tab is anywhere (a text without one is as wide as its longest line).
+// One pass over the new text: the line starts (after each LF, and after each CR that no LF
+// follows), the longest line between them; then whether a tab is anywhere (a text without one
+// is as wide as its longest line).
 void ByteDocument::indexAll() {
     revision_ = newTextRevision();
     const char* const text = buf_.get();
@@ -184,16 +251,35 @@ void ByteDocument::indexAll() {
     // Lines of a document are rarely shorter than this: one growth of the index at most.
     starts_.reserve(static_cast<std::size_t>(n / 64) + 1);
     split_ = 1;
+    pairs_ = 0;
     std::int64_t longest = 0, start = 0;
-    for (const char* p = text; n > 0 && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(
-                                             text + n - p)))) != nullptr;
-         ++p) {
-        if (p > text && p[-1] == '\r') {
-            const std::int64_t next = p - text + 1;
-            longest = std::max(longest, next - 2 - start);
-            start = next;
-            starts_.push_back(static_cast<std::uint32_t>(next));
+    const char* const end = text + n;
+    auto find = [&](const char* from, char c) {
+        const void* q = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+        return q ? static_cast<const char*>(q) : end;
+    };
+    const char* lf = find(text, '\n');
+    const char* cr = find(text, '\r');
+    while (lf < end || cr < end) {
+        const char* brk;     // the break's last byte
+        std::int64_t width;  // the bytes of the break
+        if (lf < cr) {
+            brk = lf;
+            width = 1;
+        } else if (cr + 1 == lf) {
+            brk = lf;
+            width = 2;
+            ++pairs_;
+        } else {
+            brk = cr;
+            width = 1;
         }
+        const std::int64_t next = brk - text + 1;
+        longest = std::max(longest, next - width - start);
+        start = next;
+        starts_.push_back(static_cast<std::uint32_t>(next));
+        if (lf <= brk) lf = find(brk + 1, '\n');
+        if (cr <= brk) cr = find(brk + 1, '\r');
     }
     starts_.shrink_to_fit();
     split_ = starts_.size();
@@ -206,10 +292,12 @@ void ByteDocument::edit(std::int64_t from, std::int64_t to, std::string_view wit
     const std::int64_t delta = n - (to - from);
     if (size() + delta > kMaxSize) raise(err::OutOfMemory);
 
-    // The breaks whose LF lies in [from, to] are those the edit may split or remove; the rest
-    // before stay as they are and the rest after, kept from the end, too.
-    const std::size_t i0 = firstStartAfter(from), i1 = firstStartAfter(to + 1);
+    // The breaks that start a line in [from, to + 1] are those the edit may make, join, split
+    // or remove (a CR just before the edit may gain or lose its LF, an LF just after it its
+    // CR); the rest before stay as they are and the rest after, kept from the end, too.
+    const std::size_t i0 = firstStartAfter(from - 1), i1 = firstStartAfter(to + 1);
     moveSplit(i1);
+    for (std::size_t i = i0; i < i1; ++i) pairs_ -= breakLength(static_cast<std::int64_t>(i) - 1) == 2;
 
     reserveGap(n);
     if (gapStart_ >= to) {
@@ -222,14 +310,19 @@ void ByteDocument::edit(std::int64_t from, std::int64_t to, std::string_view wit
     if (n > 0) std::memcpy(buf_.get() + gapStart_, with.data(), with.size());
     gapStart_ += n;
 
-    // The breaks whose LF now lies in [from, from + n], the edges included.
+    // The breaks that now end at a byte in [from - 1, from + n].
     std::vector<std::uint32_t> made;
-    const std::int64_t lo = std::max<std::int64_t>(from, 1), hi = std::min<std::int64_t>(from + n + 1, size());
+    const std::int64_t lo = std::max<std::int64_t>(from - 1, 0), hi = std::min<std::int64_t>(from + n + 1, size());
+    const std::int64_t total = size();
     std::int64_t base = lo;
     forEachPiece(lo, hi, [&](const char* p, std::size_t len) {
-        for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', len - static_cast<std::size_t>(q - p)))) != nullptr; ++q) {
-            const std::int64_t k = base + (q - p);
-            if (at(k - 1) == '\r') made.push_back(static_cast<std::uint32_t>(k + 1));
+        for (std::size_t j = 0; j < len; ++j) {
+            const char c = p[j];
+            if (c != '\n' && c != '\r') continue;
+            const std::int64_t k = base + static_cast<std::int64_t>(j);
+            if (c == '\r' && k + 1 < total && at(k + 1) == '\n') continue;  // its LF ends the break
+            if (c == '\n' && k > 0 && at(k - 1) == '\r') ++pairs_;
+            made.push_back(static_cast<std::uint32_t>(k + 1));
         }
         base += static_cast<std::int64_t>(len);
     });
@@ -242,6 +335,7 @@ void ByteDocument::edit(std::int64_t from, std::int64_t to, std::string_view wit
         starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(i0), made.begin(), made.end());
     }
     split_ = i0 + made.size();
+    if (onEdit) onEdit(from, to - from, with);
 }
 
 bool ByteDocument::replace(std::int64_t from, std::int64_t to, std::string_view with, Run run, Selection before) {

@@ -2,10 +2,12 @@
 // The bytes of a multi-line text box, held once: a gap buffer, an index of its line breaks and
 // the history of its edits. Plain C++; the text view draws it and edits it.
 //
-// A line ends at a CR LF pair. A lone CR or LF is a character of its line, so the index keeps
-// only the starts of lines (the position after each pair); an edit fixes it around the edit
-// alone, including pairs that the edit makes or splits at its edges. Like the bytes, the index
-// has a movable split: starts before it are positions, starts after it distances from the end
+// A line ends at a line break: a CR LF pair, a lone LF or a lone CR (each file keeps the form
+// it has; the family's own files have CR LF). The index keeps only the starts of lines (the
+// position after each break); an edit fixes it around the edit alone, including breaks that
+// the edit makes, joins or splits at its edges (an LF typed after a lone CR makes one CR LF
+// break of two). Like the bytes, the index has a movable split: starts before it are
+// positions, starts after it distances from the end
 // of the text, which an edit before them leaves as they are. An edit costs the distance from
 // the previous one, not the length of the document (a search-and-replace pass goes through a
 // large document at the speed of a small one).
@@ -89,10 +91,19 @@ public:
         const auto i = static_cast<std::size_t>(line);
         return i < split_ ? starts_[i] : size() - starts_[i];
     }
-    // The end of a line's own bytes: before the CR LF that ends it, or the end of the text.
-    std::int64_t lineEnd(std::int64_t line) const {
-        return line + 1 < lineCount() ? lineStart(line + 1) - 2 : size();
+    // The bytes of the break that ends a line: 2 for CR LF, 1 for a lone LF or CR, 0 for the
+    // last line.
+    int breakLength(std::int64_t line) const {
+        if (line + 1 >= lineCount()) return 0;
+        const std::int64_t s = lineStart(line + 1);
+        return s >= 2 && at(s - 1) == '\n' && at(s - 2) == '\r' ? 2 : 1;
     }
+    // The end of a line's own bytes: before the break that ends it, or the end of the text.
+    std::int64_t lineEnd(std::int64_t line) const {
+        return line + 1 < lineCount() ? lineStart(line + 1) - breakLength(line) : size();
+    }
+    // How many line breaks are CR LF pairs.
+    std::int64_t pairedBreaks() const { return pairs_; }
     // The line a position lies on; a position between a CR and its LF lies on the line the
     // pair ends.
     std::int64_t lineOf(std::int64_t pos) const;
@@ -103,14 +114,34 @@ public:
     // The longest line in bytes (a line is at least this many columns wide).
     std::int64_t longestLine() const;
 
+    // Whether the bytes are UTF-8 (a character is one sequence) or Windows-1252 (one byte).
+    // Only how they are read: the bytes stay as they are.
+    bool utf8() const { return utf8_; }
+    void setUtf8(bool on) { utf8_ = on; }
     // Characters as the text box shows them: a CR LF pair is one character (the line break),
-    // every other byte one. The characters before a line start are its position less the
-    // breaks before it, so both ways go through the line index alone.
-    std::int64_t charCount() const { return size() - (lineCount() - 1); }
-    // The index of the character at a position; a position inside a break is the break's.
+    // a UTF-8 sequence is one, every other byte one. Without UTF-8 the characters before a
+    // line start are its position less the CR LF breaks before it, so both ways go through
+    // the line index (a document that mixes break forms counts its pairs line by line).
+    std::int64_t charCount() const;
+    // The index of the character at a position; a position inside a break or a sequence is
+    // that character's.
     std::int64_t charIndexOf(std::int64_t pos) const;
     // The position of a character (never inside a break); the index is clamped to the text.
     std::int64_t positionOfChar(std::int64_t index) const;
+    // Whether a position lies inside a UTF-8 sequence (always false for Windows-1252).
+    bool insideChar(std::int64_t pos) const {
+        return utf8_ && pos > 0 && pos < size() && (at(pos) & 0xC0) == 0x80;
+    }
+    // The position one character on or back (a CR LF pair and a UTF-8 sequence are one; a
+    // continuation byte belongs to the character before it, a stray one too).
+    std::int64_t nextChar(std::int64_t pos) const;
+    std::int64_t previousChar(std::int64_t pos) const;
+    // The number of characters in [from, to) counting CR LF as two (a column count within a line).
+    std::int64_t charsBetween(std::int64_t from, std::int64_t to) const;
+
+    // Told of every change of the bytes, the history's steps and whole replacements too: at
+    // `at`, `removed` bytes became `inserted`.
+    std::function<void(std::int64_t at, std::int64_t removed, std::string_view inserted)> onEdit;
 
     // ---- History ----
     // Kinds of steps that a following edit of the same kind may continue: typed characters,
@@ -160,6 +191,8 @@ private:
     void moveSplit(std::size_t line);
     // The first line whose start lies after `pos` (lineCount() when none does), from line 1.
     std::size_t firstStartAfter(std::int64_t pos) const;
+    // The CR LF breaks among those that end the lines before `line`.
+    std::int64_t pairsBefore(std::int64_t line) const;
     // The line index, longest line and tabs of a text that has just replaced the old one.
     void indexAll();
     Selection swap(Step& s);
@@ -180,6 +213,8 @@ private:
     std::uint64_t revision_;
     bool assignedTabs_ = false;
     std::int64_t assignedLongest_ = 0;
+    std::int64_t pairs_ = 0;  // CR LF breaks
+    bool utf8_ = false;
 };
 
 }  // namespace kr::platform

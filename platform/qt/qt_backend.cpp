@@ -169,6 +169,23 @@ void QtBackend::clipboardSetText(const std::string& text) { QGuiApplication::cli
 
 std::string QtBackend::clipboardText() { return fromHostText(QGuiApplication::clipboard()->text()); }
 
+void QtBackend::clipboardSetUtf8(const std::string& utf8) {
+    // The host's line break is LF, whatever form the text's own breaks have.
+    QString t = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QGuiApplication::clipboard()->setText(t);
+}
+
+std::string QtBackend::clipboardUtf8() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+void QtBackend::beep() { QApplication::beep(); }
+
+void QtBackend::postToMain(std::function<void()> f) {
+    QMetaObject::invokeMethod(
+        qApp, [f = std::move(f)] { guarded("posted work", f); }, Qt::QueuedConnection);
+}
+
 void QtBackend::endProgram() {
     for (auto& w : windows_) {
         if (!w) continue;

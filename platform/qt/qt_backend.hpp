@@ -50,6 +50,10 @@ public:
     void clipboardClear() override;
     void clipboardSetText(const std::string& text) override;
     std::string clipboardText() override;
+    void clipboardSetUtf8(const std::string& utf8) override;
+    std::string clipboardUtf8() override;
+    void postToMain(std::function<void()> f) override;
+    void beep() override;
     void endProgram() override;
     int monitorCount() override;
     int screenWidth() override;
