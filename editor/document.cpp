@@ -131,6 +131,11 @@ XXH128_hash_t tiiviste(const platform::TextStore& store) {
 }
 }  // namespace
 
+std::pair<std::uint64_t, std::uint64_t> tekstinTiiviste(const platform::TextStore& store) {
+    const XXH128_hash_t h = tiiviste(store);
+    return {h.low64, h.high64};
+}
+
 Tallennettu& Tallennettu::operator=(std::string_view text) {
     const XXH128_hash_t h = XXH3_128bits(text.data(), text.size());
     pituus_ = static_cast<std::int64_t>(text.size());

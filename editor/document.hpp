@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editor/file_form.hpp"
 #include "platform/forms.hpp"
@@ -21,6 +22,9 @@ std::string lueTeksti(std::string_view path);
 // takes; returns the form. A large document is held once, not read into one place and copied
 // into another. The same checks and errors as lueTeksti; on an error the store keeps its text.
 Tiedostomuoto lueTekstiLaatikkoon(std::string_view path, platform::TextStore& store);
+
+// The XXH3-128 of the text a store holds (low and high halves), read where it lies.
+std::pair<std::uint64_t, std::uint64_t> tekstinTiiviste(const platform::TextStore& store);
 
 // The text as last loaded, saved, cleared or copied in, known without a copy of it: its state
 // in the store's history, its length and a 128-bit hash of it (XXH3-128). A text whose edits

@@ -1,6 +1,10 @@
 #include "editor/muistio_form.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -220,6 +224,23 @@ void FrmKuveroMuistio::onLoad() {
     trap(2024032011, "Form_Load", [&] {
         if (g().gKehitystila) ctl("cmdEnd").setVisible(true);
         teksti().store().onForeignCharacters = [this](std::string_view utf8) { return vieraitaMerkkeja(utf8); };
+        // Every edit goes to the recovery journal as it happens; a failure to keep the journal
+        // is said in the status line and the error log, on the window's own thread.
+        mJournaali = std::make_unique<editor::Palautusjournaali>();
+        std::weak_ptr<pf::Form> ikkuna = weak_from_this();
+        mJournaali->kunEpaonnistuu([ikkuna](const std::string& viesti) {
+            pf::Runtime::get().backend().postToMain([ikkuna, viesti] {
+                auto f = std::static_pointer_cast<FrmKuveroMuistio>(ikkuna.lock());
+                if (!f || !f->loaded()) return;
+                f->mTila = viesti;
+                f->alaohje();
+                se_KirjoitaVirhelokiin(fe_VirhelokinMerkinta(2026121335, kModuuli, "Palautusjournaali", viesti), 75,
+                                       "Palautustiedostoa ei voitu kirjoittaa");
+            });
+        });
+        teksti().store().setEditListener([this](std::int64_t at, std::int64_t poistettu, std::string_view lisatty) {
+            if (mJournaloi && mJournaali) mJournaali->muutos(at, poistettu, lisatty);
+        });
         if (g().gQWProjekti == "MU") mVersioteksti = "Versio: " + g().gVersio;
         otsikkorivi();
         se_DebugOtsikko(*this);
@@ -309,6 +330,9 @@ bool FrmKuveroMuistio::jatketaanko() {
         teksti().withText([&](std::string_view t) { tyhja = t.find_first_not_of(' ') == std::string_view::npos; });
         if (tyhja) return true;
         if (mTallennettu.vastaa(teksti().store())) return true;
+        // The question may wait long, and the session may end meanwhile: the edits are on disk
+        // before it is asked.
+        if (mJournaali) mJournaali->tahdista();
         int vastaus = pf::MsgBox("Tekstiä on muutettu. Tallennetaanko?"_a, pf::mb::YesNoCancel, "TALLENNETAANKO?");
         if (vastaus == pf::mb::Cancel) return false;
         if (vastaus == pf::mb::Yes) {
@@ -325,8 +349,12 @@ void FrmKuveroMuistio::mnuUusi_Click() {
         mPolku.clear();
         mTila = "Tyhjennetty";
         mTallennettu = std::string_view();
-        teksti().setText("");
+        {
+            EiJournaloida hiljaa(*this);
+            teksti().setText("");
+        }
         asetaMuoto({});
+        aloitaJournaali();
         alaohje();
         otsikkorivi();
     });
@@ -423,13 +451,17 @@ void FrmKuveroMuistio::levylta(const std::string& path) {
         // The document replaces the box's text whole (the history of the previous one goes with
         // it), read straight into the box, and the caret ends after the last character.
         auto& box = teksti();
-        mMuoto = editor::lueTekstiLaatikkoon(path, box.store());
+        {
+            EiJournaloida hiljaa(*this);
+            mMuoto = editor::lueTekstiLaatikkoon(path, box.store());
+        }
         mUtf8Kysytty = false;
         box.setSelStart(box.textLength());
         mPolku = path;
         mTila = "Luettu tiedosto " + path;
         // The box holds every byte read.
         mTallennettu.asetaNykyinen(box.store());
+        aloitaJournaali();
         alaohje();
         otsikkorivi();
     });
@@ -629,7 +661,132 @@ bool FrmKuveroMuistio::vieraitaMerkkeja(std::string_view utf8) {
 }
 
 // Called once the text is safely on disk.
-void FrmKuveroMuistio::merkitseTallennetuksi() { mTallennettu.asetaNykyinen(teksti().store()); }
+void FrmKuveroMuistio::merkitseTallennetuksi() {
+    mTallennettu.asetaNykyinen(teksti().store());
+    aloitaJournaali();
+}
+
+namespace {
+// A moment as the status line gives times: d.m.yyyy hh:mm, in the host's time zone.
+std::string aikaTekstina(std::int64_t ns) {
+    const std::time_t s = static_cast<std::time_t>(ns / 1000000000);
+    std::tm t{};
+    if (::localtime_r(&s, &t) == nullptr) return "?";
+    char out[32];
+    std::snprintf(out, sizeof out, "%d.%d.%d %02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min);
+    return out;
+}
+
+std::string muotoMerkintana(const editor::Tiedostomuoto& m) {
+    return editor::merkistonNimi(m.merkisto) + "|" + m.rivinvaihto + "|" + (m.sekalaiset ? "1" : "0");
+}
+}  // namespace
+
+void FrmKuveroMuistio::aloitaJournaali() {
+    if (!mJournaali) return;
+    editor::JournaalinPohja pohja;
+    pohja.polku = mPolku;
+    pohja.pituus = teksti().textLength();
+    pohja.muoto = muotoMerkintana(mMuoto);
+    const auto h = editor::tekstinTiiviste(teksti().store());
+    pohja.tiivisteAla = h.first;
+    pohja.tiivisteYla = h.second;
+    if (!mPolku.empty()) {
+        struct stat st {};
+        if (::stat(pf::files::HostPath(mPolku).c_str(), &st) == 0) {
+            pohja.koko = st.st_size;
+            pohja.muutettuNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        }
+    }
+    mJournaali->aloita(pohja);
+}
+
+void FrmKuveroMuistio::onUnload() {
+    // Closed on purpose (saved, unchanged, or its changes let go): nothing to recover.
+    if (mJournaali) mJournaali->poista();
+    mJournaali.reset();
+}
+
+bool FrmKuveroMuistio::palauta(const editor::LoydettyJournaali& j) {
+    std::string teksti_;
+    if (!j.pohja.polku.empty()) {
+        if (j.pohja.koko < 0) {
+            // A new file that was never saved: its text starts empty.
+            mPolku = j.pohja.polku;
+        } else {
+            levylta(j.pohja.polku);
+            const auto h = editor::tekstinTiiviste(teksti().store());
+            if (mPolku != j.pohja.polku || teksti().textLength() != j.pohja.pituus || h.first != j.pohja.tiivisteAla ||
+                h.second != j.pohja.tiivisteYla || muotoMerkintana(mMuoto) != j.pohja.muoto) {
+                pf::MsgBox("Tiedoston\n" + j.pohja.polku +
+                               "\ntallentamattomia muutoksia ei voi palauttaa, koska tiedosto on muuttunut tai kadonnut sen "
+                               "jälkeen. Muutokset ovat tallessa tiedostossa\n"_a +
+                               j.tiedosto.string(),
+                           pf::mb::OKOnly | pf::mb::Exclamation, "Kuvero Ruzarir");
+                return false;
+            }
+            teksti_ = teksti().text();
+        }
+    }
+    std::string syy;
+    if (!editor::toista(j.tiedosto, teksti_, &syy)) {
+        pf::MsgBox("Tallentamattomia muutoksia ei voi palauttaa tiedostosta\n" + j.tiedosto.string() + "\n\nSyy: "_a + syy,
+                   pf::mb::OKOnly | pf::mb::Exclamation, "Kuvero Ruzarir");
+        return false;
+    }
+    // The recovered text is an unsaved change of the file as it was: the journal of this
+    // window keeps it from now on, and the old journal goes once that is on disk.
+    auto& box = teksti();
+    box.setText(teksti_);
+    box.setSelStart(box.textLength());
+    if (mJournaali) mJournaali->tahdista();
+    std::error_code ec;
+    std::filesystem::remove(j.tiedosto, ec);
+    mTila = "Palautettu tallentamattomat muutokset"_a;
+    alaohje();
+    otsikkorivi();
+    return true;
+}
+
+void FrmKuveroMuistio::palautaKeskeneraiset() {
+    trap(2026121336, "palautaKeskeneraiset", [&] {
+        std::vector<editor::LoydettyJournaali> loydetyt;
+        try {
+            loydetyt = editor::orvotJournaalit();
+        } catch (const VbError& e) {
+            // Said where the user looks and logged; the start goes on.
+            mTila = "Palautustiedostojen kansiota ei voi lukea: "_a + e.description();
+            se_KirjoitaVirhelokiin(fe_VirhelokinMerkinta(2026121336, kModuuli, "palautaKeskeneraiset"), e.number(),
+                                   e.description());
+            alaohje();
+            return;
+        }
+        bool tamaKaytetty = false;
+        for (const auto& j : loydetyt) {
+            if (!j.vika.empty() || j.muutoksia == 0) continue;
+            const std::string aika = aikaTekstina(j.aikaNs);
+            const std::string kysymys =
+                j.pohja.polku.empty()
+                    ? "Nimetön teksti jäi tallentamatta, kun Kuvero Ruzarir sulkeutui odottamatta ("_a + aika + ").\n\nPalautetaanko se?"
+                    : "Tiedoston\n" + j.pohja.polku + "\nmuutokset jäivät tallentamatta, kun Kuvero Ruzarir sulkeutui odottamatta ("_a +
+                          aika + ").\n\nPalautetaanko ne?";
+            if (pf::MsgBox(kysymys, pf::mb::YesNo | pf::mb::Question, "Palautetaanko tallentamattomat muutokset?"_a) != pf::mb::Yes) {
+                std::error_code ec;
+                std::filesystem::remove(j.tiedosto, ec);
+                continue;
+            }
+            // The first recovered text goes into this window when it holds nothing of its own.
+            std::shared_ptr<FrmKuveroMuistio> uusi;
+            FrmKuveroMuistio* kohde = this;
+            if (tamaKaytetty || !mPolku.empty() || teksti().textLength() > 0) {
+                uusi = uusiMuistio();
+                kohde = uusi.get();
+            }
+            tamaKaytetty = true;
+            if (kohde->palauta(j) && uusi) uusi->show();
+        }
+    });
+}
 
 // ---- Find, replace, status line, keys and font ----
 

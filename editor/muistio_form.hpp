@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/document.hpp"
+#include "editor/journal.hpp"
 #include "platform/forms.hpp"
 #include "platform/services.hpp"
 
@@ -23,6 +24,8 @@ public:
     editor::Tallennettu mTallennettu;  // the text as last loaded, saved, cleared or copied in
     editor::Tiedostomuoto mMuoto;      // the document's encoding and line breaks
     bool mUtf8Kysytty = false;         // whether the user was asked to make this text UTF-8
+    // The recovery journal of the unsaved edits (none when the state folder is out of reach).
+    std::unique_ptr<editor::Palautusjournaali> mJournaali;
     std::int16_t mEtsintaSuunta = 0;
     std::int16_t mKeskitysVuoro = 0;
     std::string mVersioteksti;
@@ -66,10 +69,18 @@ public:
     // said why, when it cannot be done.
     bool vaihdaMuoto(const editor::Tiedostomuoto& uusi);
 
+    // The text as it is now becomes the journal's starting point (after a load, a save, a new
+    // document): the edits recorded so far are no longer needed.
+    void aloitaJournaali();
+    // Offers the text of every editor that ended without saving it (a kill, a crash, a power
+    // loss), one question for each: a file's text in a window of its own, untitled texts too.
+    void palautaKeskeneraiset();
+
 protected:
     void design() override;
     void onLoad() override;
     void onQueryUnload(bool& cancel) override;
+    void onUnload() override;
     void onResize() override;
     void onKeyDown(int& keyCode, int shift) override;
 
@@ -83,6 +94,17 @@ private:
     // The document's form, in the store and here.
     void asetaMuoto(const editor::Tiedostomuoto& muoto);
     void merkitseTallennetuksi();
+    // Whole-text changes that are no edits of the user's (a load) are not journaled.
+    bool mJournaloi = true;
+    struct EiJournaloida {
+        FrmKuveroMuistio& f;
+        bool oli;
+        explicit EiJournaloida(FrmKuveroMuistio& ff) : f(ff), oli(ff.mJournaloi) { f.mJournaloi = false; }
+        ~EiJournaloida() { f.mJournaloi = oli; }
+    };
+    // Opens a recovered journal's text in this window; false (having said why) when it no
+    // longer fits its file.
+    bool palauta(const editor::LoydettyJournaali& j);
 };
 
 // The first editor window (the one start-up shows).

@@ -60,6 +60,8 @@ void Main(const std::string& commandLine) {
         if (ikkuna.mPolku.empty()) ikkuna.komentorivinTiedosto(polku);
     }
     ikkuna.show();
+    // What an editor that ended without warning left unsaved is offered back.
+    ikkuna.palautaKeskeneraiset();
 }
 
 }  // namespace kr

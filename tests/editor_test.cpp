@@ -675,6 +675,96 @@ TEST_F(Editor, StatusLine) {
     EXPECT_EQ(status(w), "pos: 70000" + std::string(14, ' ') + " ANSI, Windows (CR LF) Tiedosto:   ");
 }
 
+// An editor that ends without warning (here: its windows dropped without a close, as a kill
+// drops them) leaves its unsaved edits in its journal; the next start offers them back, file by
+// file, and never writes the file itself. A text that was saved or let go leaves no journal.
+TEST_F(Editor, UnsavedTextSurvivesAKillAndIsOfferedBack) {
+    const std::string path = doc("kesken.txt", "eka\r\ntoka\r\n");
+    auto journaleja = [&] {
+        std::error_code ec;
+        return std::distance(fs::directory_iterator(root / "state" / "kuvero-ruzarir", ec), fs::directory_iterator());
+    };
+    auto tapa = [&] {
+        platform::Runtime::get().reset();
+        resetGlobals();
+        ui.reset();
+    };
+    {
+        auto& w = start(path);
+        w.teksti().setSelection(5, 0);
+        w.teksti().setSelText("lis\xE4\xE4 ");
+        auto uusi = uusiMuistio();
+        uusi->teksti().setSelText("nimet\xF6n");
+        w.mJournaali->tahdista();
+        uusi->mJournaali->tahdista();
+        tapa();
+    }
+    // The file first (newest first: the untitled text was typed last and comes first).
+    ui.answerMsgBox(mb::Yes);
+    ui.answerMsgBox(mb::Yes);
+    auto& w = start();
+    EXPECT_EQ(ui.shown.at(0).title, "Palautetaanko tallentamattomat muutokset?"_a);
+    ASSERT_EQ(editorWindows(), 2u);
+    std::vector<std::string> tekstit;
+    for (auto& f : platform::Runtime::get().forms())
+        if (auto* m = dynamic_cast<FrmKuveroMuistio*>(f.get())) tekstit.push_back(m->teksti().text());
+    EXPECT_NE(std::find(tekstit.begin(), tekstit.end(), "eka\r\nlis\xE4\xE4 toka\r\n"), tekstit.end());
+    EXPECT_NE(std::find(tekstit.begin(), tekstit.end(), "nimet\xF6n"), tekstit.end());
+    EXPECT_EQ(readFile(path), "eka\r\ntoka\r\n") << "only the user's save writes the file";
+    for (auto& f : platform::Runtime::get().forms())
+        if (auto* m = dynamic_cast<FrmKuveroMuistio*>(f.get()); m && m->mPolku == path) {
+            EXPECT_NE(status(*m).find("tallettamattomia"), std::string::npos);
+            m->mnuTallenna_Click();
+        }
+    EXPECT_EQ(readFile(path), "eka\r\nlis\xE4\xE4 toka\r\n");
+
+    // Killed again with one window of unsaved text; the file changes meanwhile: the edits
+    // cannot be put onto it, and the journal stays where the message says.
+    for (auto& f : platform::Runtime::get().forms())
+        if (auto* m = dynamic_cast<FrmKuveroMuistio*>(f.get()); m && m->mPolku == path) {
+            m->teksti().setSelText("!");
+            m->mJournaali->tahdista();
+        }
+    tapa();
+    writeFile(path, "toisen tallentama\r\n");
+    ui.answerMsgBox(mb::Yes);
+    ui.answerMsgBox(mb::OK);
+    ui.answerMsgBox(mb::No);  // the untitled text recovered before and killed again with the rest
+    start();
+    EXPECT_NE(ui.shown.at(1).prompt.find("muuttunut"), std::string::npos);
+    EXPECT_EQ(readFile(path), "toisen tallentama\r\n");
+    EXPECT_EQ(journaleja(), 1) << "the journal that could not be used is kept, the refused one is not";
+
+    // Refused: the journal goes. Closed without changes: nothing is left behind.
+    tapa();
+    fs::remove_all(root / "state");
+    {
+        auto& v = start(path);
+        v.teksti().setSelText("x");
+        v.mJournaali->tahdista();
+        tapa();
+    }
+    ui.answerMsgBox(mb::No);
+    auto& v = start();
+    EXPECT_EQ(v.teksti().text(), "");
+    EXPECT_EQ(journaleja(), 0);
+    (void)w;
+}
+
+// A journal that cannot be kept (here its folder cannot be made) is said in the status line
+// and the error log once; the editing goes on.
+TEST_F(Editor, AJournalThatCannotBeWrittenIsSaid) {
+    writeFile(root / "tiedosto", "");
+    stateHome_.set("XDG_STATE_HOME", (root / "tiedosto").string());
+    auto& w = start();
+    w.teksti().setSelText("abc");
+    w.mJournaali->tahdista();
+    EXPECT_GE(ui.runPosted(), 1);
+    EXPECT_NE(w.mTila.find(root.string()), std::string::npos) << w.mTila;
+    EXPECT_NE(status(w).find(w.mTila), std::string::npos);
+    EXPECT_EQ(w.teksti().text(), "abc");
+}
+
 // A save that cannot keep all of what the file was (here a hard link, which a replacement
 // breaks) saves the text and tells the user what was not kept; the error log has it too.
 TEST_F(Editor, ASaveSaysWhatTheFileCouldNotKeep) {
@@ -933,6 +1023,7 @@ TEST_F(Editor, DesktopKeysRunTheirCommands) {
         platform::Runtime::get().reset();
         resetGlobals();
         ui.reset();
+        fs::remove_all(root / "state");  // the windows just dropped left their journals
         auto& w = start(path);
         w.move(500, 500, w.width(), w.height());
         w.teksti().setSelection(0, 5);

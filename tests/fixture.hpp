@@ -87,6 +87,8 @@ protected:
         fs::create_directories(root / "c");
         platform::ResetServices();
         platform::files::SetReplaceReporter(nullptr);
+        // The editors' recovery journals go under the test's own folder.
+        stateHome_.set("XDG_STATE_HOME", (root / "state").string());
         platform::files::SetDriveRoot('c', root / "c");
         platform::files::SetDriveRoot('z', root / "z");
         platform::SetAppLocation((root / "app").string(), "kuvero-muistio");
@@ -109,6 +111,7 @@ protected:
         fs::remove_all(root, ec);
     }
 
+    SavedEnvironment stateHome_;
     std::string app() const { return (root / "app").string(); }
     static std::string readFile(const fs::path& p) { return platform::files::ReadOrdinaryFile(p.string()); }
     static void writeFile(const fs::path& p, std::string_view bytes) { platform::files::WriteAll(p.string(), bytes); }
