@@ -53,6 +53,12 @@ void tulostaAsiakirja(pf::Control& teksti) {
     p.Font.italic = f.italic;
     p.Font.underline = f.underline;
     p.Font.strikethrough = f.strikethrough;
+    // A UTF-8 document prints as the characters it holds.
+    p.Font.utf8 = teksti.store().encoding() == pf::TextEncoding::Utf8;
+    struct Palauta {
+        pf::Printer& p;
+        ~Palauta() { p.Font.utf8 = false; }
+    } palauta{p};
     teksti.withText([&](std::string_view t) { p.PrintWrapped(t); });
     p.EndDoc();
 }

@@ -68,6 +68,8 @@ public:
     // character has an ANSI byte) and its line breaks made one form. Returns false, having
     // said why, when it cannot be done.
     bool vaihdaMuoto(const editor::Tiedostomuoto& uusi);
+    // The document's form, in the store and here.
+    void asetaMuoto(const editor::Tiedostomuoto& muoto);
 
     // The text as it is now becomes the journal's starting point (after a load, a save, a new
     // document): the edits recorded so far are no longer needed.
@@ -91,8 +93,6 @@ private:
     void tallennaPaikka();
     void kirjoita(const std::string& polku);
     void kirjoitaTiedostoon(const std::string& polku);
-    // The document's form, in the store and here.
-    void asetaMuoto(const editor::Tiedostomuoto& muoto);
     void merkitseTallennetuksi();
     // Whole-text changes that are no edits of the user's (a load) are not journaled.
     bool mJournaloi = true;

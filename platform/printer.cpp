@@ -181,6 +181,16 @@ void Printer::PrintWrapped(std::string_view text) {
                     line.substr(0, blank).find_first_not_of(" \t") != std::string_view::npos)
                     n = blank + 1;
                 n = std::max<std::size_t>(n, 1);
+                // A UTF-8 character is never cut: the line breaks before it, or after it when
+                // it is the only one that would go.
+                if (Font.utf8) {
+                    auto continues = [&](std::size_t k) { return k < line.size() && (static_cast<unsigned char>(line[k]) & 0xC0) == 0x80; };
+                    std::size_t back = n;
+                    while (back > 0 && continues(back)) --back;
+                    if (back == 0)
+                        while (continues(n)) ++n;
+                    else n = back;
+                }
             }
             printLine(line.substr(0, n));
             line.remove_prefix(n);

@@ -21,6 +21,8 @@ struct PrinterFont {
     std::string name = "Arial";
     double size = 10;  // points, kept as given (fractions too); a size of 0 or less prints nothing
     bool bold = false, italic = false, underline = false, strikethrough = false;
+    // The text printed in this font is UTF-8 (a UTF-8 document), not Windows-1252.
+    bool utf8 = false;
 };
 
 // One drawing operation as a device receives it: positions and sizes in twips from the

@@ -315,6 +315,28 @@ TEST_F(EditorPrinting, TheChosenPrinterPrintsTheTextInTheTextBoxFontAndNamesItse
     EXPECT_EQ(printedText(d), "eka|toka|eka|toka|");
 }
 
+// A UTF-8 document prints its characters: the text goes as UTF-8 in a font that says so, and a
+// long line breaks between characters, never inside one.
+TEST_F(EditorPrinting, AUtf8DocumentPrintsItsCharacters) {
+    auto& w = editor("");
+    std::string line;
+    for (int i = 0; i < 150; ++i) line += "\xE2\x82\xAC";  // €, three bytes each
+    w.asetaMuoto(editor::Tiedostomuoto{editor::Merkisto::Utf8, "\n", false});
+    w.teksti().setText("\xC3\xA4\n" + line);
+    pf::FollowDefaultPrinter();
+    w.ctl("mnuTulostaOletustulostimelle").click();
+    const auto& d = sys->device("Laser");
+    std::string printed;
+    for (const auto& op : d.ops)
+        if (op.kind == pf::PrintOp::Text) {
+            EXPECT_TRUE(op.font.utf8);
+            EXPECT_EQ(op.text.size() % 3 == 0 || op.text == "\xC3\xA4", true) << "a character cut: " << op.text.size();
+            printed += op.text;
+        }
+    EXPECT_EQ(printed, "\xC3\xA4" + line);
+    EXPECT_FALSE(pf::CurrentPrinter().Font.utf8) << "the next print is the system's own text again";
+}
+
 TEST_F(EditorPrinting, CancellingPrintsNothingAndSaysNothing) {
     auto& w = editor("teksti");
     ui.answerModal("frmTulostin", [](pf::Form& f) { f.ctl("cmdPeruuta").click(); });

@@ -31,6 +31,10 @@ using namespace text::literals;
 constexpr double kTwipsPerMm = 1440 / 25.4;
 
 QString qtText(std::string_view ansi) { return QString::fromStdU16String(text::ansiToUtf16(ansi)); }
+// Text in a font: UTF-8 when the font says so (a UTF-8 document's print).
+QString qtText(std::string_view text, const PrinterFont& font) {
+    return font.utf8 ? QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())) : qtText(text);
+}
 
 // The platform's colours are &H00BBGGRR; the system colours (high bit set) print as black.
 QColor qtColor(std::int32_t c) {
@@ -158,7 +162,7 @@ const QFontMetricsF& QtPageDevice::metrics(const PrinterFont& font) {
 double QtPageDevice::textWidth(std::string_view text, const PrinterFont& font) {
     if (font.size <= 0 || text.empty()) return 0;
     syncGeometry();
-    return metrics(font).horizontalAdvance(qtText(text)) * 1440.0 / dpi_;
+    return metrics(font).horizontalAdvance(qtText(text, font)) * 1440.0 / dpi_;
 }
 
 double QtPageDevice::textHeight(std::string_view, const PrinterFont& font) {
@@ -240,7 +244,7 @@ void QtPageDevice::draw(const PrintOp& op) {
             if (op.font.size <= 0 || op.text.empty()) break;
             const QFont f = qtFont(op.font);
             const QFontMetricsF& m = metrics(op.font);
-            const QString s = qtText(op.text);
+            const QString s = qtText(op.text, op.font);
             const QPointF top = at(op.x1, op.y1);
             if (op.opaque) p.fillRect(QRectF(top.x(), top.y(), m.horizontalAdvance(s), m.lineSpacing()), Qt::white);
             p.setFont(f);
