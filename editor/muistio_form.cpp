@@ -484,6 +484,7 @@ void FrmKuveroMuistio::komentorivinTiedosto(const std::string& path) {
             if (fs::is_directory(host.parent_path(), ec)) {
                 mPolku = path;
                 mTila = "Uusi tiedosto";
+                aloitaJournaali();  // what is typed belongs to that name, also after a kill
                 alaohje();
                 otsikkorivi();
                 return;

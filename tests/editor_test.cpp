@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "editor/document.hpp"
@@ -749,6 +750,40 @@ TEST_F(Editor, UnsavedTextSurvivesAKillAndIsOfferedBack) {
     EXPECT_EQ(v.teksti().text(), "");
     EXPECT_EQ(journaleja(), 0);
     (void)w;
+}
+
+// The same with a real kill: an editor process typing into a file is killed with SIGKILL once
+// its journal holds the typing; the next start offers the text back.
+TEST_F(Editor, TypingSurvivesKillDashNine) {
+    const std::string path = doc("tapettu.txt", "alku\n");
+    int kanava[2];
+    ASSERT_EQ(::pipe(kanava), 0);
+    const pid_t lapsi = ::fork();
+    ASSERT_GE(lapsi, 0);
+    if (lapsi == 0) {
+        ::close(kanava[0]);
+        auto& w = start(path);
+        w.teksti().setSelStart(w.teksti().textLength());
+        for (char c : std::string("kirjoitettu"))
+            w.teksti().setSelText(std::string(1, c));
+        w.mJournaali->tahdista();
+        ::write(kanava[1], "k", 1);
+        for (;;) ::pause();
+    }
+    ::close(kanava[1]);
+    char merkki = 0;
+    ASSERT_EQ(::read(kanava[0], &merkki, 1), 1) << "the editor process ended before typing";
+    ::close(kanava[0]);
+    ::kill(lapsi, SIGKILL);
+    int tila = 0;
+    ::waitpid(lapsi, &tila, 0);
+    ASSERT_TRUE(WIFSIGNALED(tila));
+
+    ui.answerMsgBox(mb::Yes);
+    auto& w = start();
+    EXPECT_EQ(w.teksti().text(), "alku\nkirjoitettu");
+    EXPECT_EQ(w.mPolku, path);
+    EXPECT_EQ(readFile(path), "alku\n");
 }
 
 // A journal that cannot be kept (here its folder cannot be made) is said in the status line
