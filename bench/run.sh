@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The whole speed and memory table in one run: builds what the comparisons need, runs each
-# area's script (the editor, the kuvero tool, the credit-transfer file, the error-log viewer)
+# area's script (the editor, the kuvero tool, the credit-transfer file, the error-log viewer,
+# a document's own form and the recovery journal)
 # and prints one table — what, size, our figure, the floor or peer measured in the same run,
 # its figure, the ratio (ours / theirs, lower is better) and the goal.
 #
-#   bench/run.sh [build folder] [area ...]      areas: editor tool sepa log_viewer (all by default)
+#   bench/run.sh [build folder] [area ...]      areas: editor tool sepa log_viewer forms (all by default)
 #
 # Peers (Debian packages, npm packages) are installed on demand by the area scripts, never by the
 # build. The raw rows are kept in $TMPDIR/kuvero-bench-rows.txt.
@@ -13,7 +14,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
 [ $# -gt 0 ] && shift
 areas=("$@")
-[ ${#areas[@]} -gt 0 ] || areas=(editor tool sepa log_viewer)
+[ ${#areas[@]} -gt 0 ] || areas=(editor tool sepa log_viewer forms)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
@@ -58,10 +59,12 @@ for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
 head = ("what", "size", "ours", "floor or peer", "theirs", "ratio", "goal")
 def met(r):
     goal, ratio = r[6].strip(), r[5].strip()
-    if not goal.startswith("<="):
+    strict = goal.startswith("<") and not goal.startswith("<=")
+    if not goal.startswith("<"):
         return ""
     try:
-        return "yes" if float(ratio) <= float(goal[2:].split()[0]) else "NO"
+        bound = float(goal[1 if strict else 2:].split()[0])
+        return "yes" if (float(ratio) < bound if strict else float(ratio) <= bound) else "NO"
     except ValueError:
         return "?"
 table = [head + ("met",)] + [tuple(r) + (met(r),) for r in rows]
