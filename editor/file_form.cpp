@@ -141,18 +141,26 @@ Utf8Tarkistus tarkistaUtf8(Palat teksti) {
             }
         }
         while (i < n) {
-            // Eight bytes of ASCII at a time.
+            // Eight bytes at a time up to the next byte outside ASCII.
             if (i + 8 <= n) {
                 std::uint64_t w;
                 std::memcpy(&w, p + i, 8);
-                if ((w & 0x8080808080808080ULL) == 0) {
+                const std::uint64_t korkeat = w & 0x8080808080808080ULL;
+                if (korkeat == 0) {
                     i += 8;
                     continue;
                 }
+                i += static_cast<std::size_t>(__builtin_ctzll(korkeat)) >> 3;  // little-endian
+            } else if (p[i] < 0x80) {
+                ++i;
+                continue;
             }
             const unsigned char b = p[i];
-            if (b < 0x80) {
-                ++i;
+            // The common case of Latin text: a two-byte sequence (ä, ö, é).
+            if (b >= 0xC2 && b <= 0xDF && i + 1 < n) {
+                if ((p[i + 1] & 0xC0) != 0x80) return false;
+                t.monitavuisia = true;
+                i += 2;
                 continue;
             }
             const int m = sarjanPituus(b);

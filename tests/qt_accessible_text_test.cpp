@@ -117,6 +117,53 @@ TEST_F(AccessibleText, AnswersAsThePlainTextEditorForTheSameText) {
     EXPECT_EQ(selected(ours()), selected(theirs()));
 }
 
+// The same for every form of document: lone LF and CR breaks, and UTF-8 with characters of two,
+// three and four bytes. Offsets count characters (code points), as AT-SPI does; the plain-text
+// editor counts UTF-16 units, one more after each character beyond the BMP, so the answers are
+// compared at the same characters.
+TEST_F(AccessibleText, AnswersAsThePlainTextEditorForEveryFormOfDocument) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool utf8;
+        const char* shown;
+    } cases[] = {
+        {"LF", "Tilikausi 2024:\tpäätös. Toinen lause!\n€ 12,50 ö-öljy.\n\n  loppu\n"_a, false,
+         "Tilikausi 2024:\tpäätös. Toinen lause!\n€ 12,50 ö-öljy.\n\n  loppu\n"},
+        {"CR and mixed", "yksi, kaksi.\rkolme\r\n\rneljä (viisi)\n"_a, false, "yksi, kaksi.\nkolme\n\nneljä (viisi)\n"},
+        {"UTF-8", "Hinta 12 € (ä-öljy). 漢字 ja 😀 ovat merkkejä!\r\nToinen 😀😀 rivi. Loppu\n", true,
+         "Hinta 12 € (ä-öljy). 漢字 ja 😀 ovat merkkejä!\nToinen 😀😀 rivi. Loppu\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.setUtf8(c.utf8);
+        const QString shown = QString::fromUtf8(c.shown);
+        load(c.bytes, shown);
+        // The plain-text editor's offset for each of ours.
+        std::vector<int> unit{0};
+        for (char32_t ch : shown.toStdU32String()) unit.push_back(unit.back() + (ch > 0xFFFF ? 2 : 1));
+        auto theirsAt = [&](int o) { return o < 0 ? o : unit[static_cast<std::size_t>(o)]; };
+        const int n = static_cast<int>(unit.size()) - 1;
+        ASSERT_EQ(ours()->characterCount(), n);
+        ASSERT_EQ(theirs()->characterCount(), unit.back());
+        EXPECT_EQ(ours()->text(0, n), shown);
+        EXPECT_EQ(ours()->text(3, n - 2), theirs()->text(theirsAt(3), theirsAt(n - 2)));
+        for (QAccessible::TextBoundaryType type : kUnits)
+            for (int o = 0; o <= n; ++o) {
+                Answer a = ask(ours(), Ask::At, o, type);
+                a.start = theirsAt(a.start);
+                a.end = theirsAt(a.end);
+                ASSERT_EQ(a, ask(theirs(), Ask::At, theirsAt(o), type)) << "unit " << type << " offset " << o;
+            }
+        for (int o : {0, n / 2, n}) {
+            ours()->setCursorPosition(o);
+            theirs()->setCursorPosition(theirsAt(o));
+            EXPECT_EQ(theirsAt(ours()->cursorPosition()), theirs()->cursorPosition());
+        }
+    }
+    view.setUtf8(false);
+}
+
 // Words as the plain-text editor breaks them, around every character the code page has (the
 // control bytes as the symbols the box draws for them).
 TEST_F(AccessibleText, WordsBreakWhereThePlainTextEditorsDo) {
@@ -172,13 +219,14 @@ TEST_F(AccessibleText, UnitsBeforeAndAfterAnOffset) {
     }
 }
 
-// A CR LF is one character "\n"; every other byte is one, lone CR, lone LF, the zero byte and
-// other control bytes as the symbols the box draws. Offsets and bytes map both ways.
+// A line break is one character "\n" whatever its form (CR LF, CR, LF); every other byte is
+// one, the zero byte and other control bytes as the symbols the box draws. Offsets and bytes
+// map both ways.
 TEST_F(AccessibleText, OffsetsCountALineBreakAsOneCharacter) {
     const std::string bytes = "ab\r\ncd\r\n\r\ne\rf\ng\0h\x01\x81\r\n"s;
     view.setAllText(bytes);
     QAccessibleTextInterface* t = ours();
-    EXPECT_EQ(t->text(0, t->characterCount()), QString::fromUtf8("ab\ncd\n\ne←f↓g∅h▯▯\n"));
+    EXPECT_EQ(t->text(0, t->characterCount()), QString::fromUtf8("ab\ncd\n\ne\nf\ng∅h▯▯\n"));
     // The plain count: each character's first byte.
     std::vector<std::int64_t> firstByte;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -208,12 +256,15 @@ TEST_F(AccessibleText, EditsThroughTheReaderAreTheUsersOwn) {
     QAccessibleEditableTextInterface* e = accessibleOf(view)->editableTextInterface();
     ASSERT_NE(e, nullptr);
 
-    e->insertText(4, QString::fromUtf8("\nkaksi €Ω"));
-    EXPECT_EQ(view.document().text(), "yksi\r\nkaksi \x80?\r\nkolme");
+    e->insertText(4, QString::fromUtf8("\nkaksi €"));
+    EXPECT_EQ(view.document().text(), "yksi\r\nkaksi \x80\r\nkolme");
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(ours()->cursorPosition(), 16) << "the caret keeps to its text";
+    EXPECT_EQ(ours()->cursorPosition(), 15) << "the caret keeps to its text";
     view.undo();
     EXPECT_EQ(view.document().text(), "yksi\r\nkolme") << "one step";
+    e->insertText(4, QString::fromUtf8("Ω"));  // no one to make the text UTF-8 for it
+    EXPECT_EQ(view.document().text(), "yksi\r\nkolme");
+    EXPECT_EQ(changes, 2);
 
     e->replaceText(0, 4, QStringLiteral("viisi"));
     e->deleteText(5, 6);  // the line break
@@ -326,21 +377,44 @@ TEST_F(AccessibleTextEvents, TypingAndMovingTellTheReader) {
     EXPECT_EQ(heard, want);
 }
 
-// An edit that pairs a lone CR with a new LF changes what the CR shows: the reader hears the
-// lone CR's symbol become a line break, not an LF added.
-TEST_F(AccessibleTextEvents, AnEditThatMakesALineBreakIsHeardAsOne) {
+// An edit that joins a lone CR and a lone LF into one break, or splits one into two, is heard
+// as the characters it takes or brings between them; one that leaves what shows as it was is
+// not heard at all. In UTF-8, bytes the program's edit adds to a cut sequence make it a
+// character.
+TEST_F(AccessibleTextEvents, AnEditThatJoinsOrSplitsALineBreakIsHeardAsItShows) {
     view.setAllText("a\rb\nc"_a);
     view.select(2, 2);  // after the lone CR
     heard.clear();
     press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));  // no pair made: just the letter
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front(), (Heard{QAccessible::TextInserted, "x", 2}));
-    view.setAllText("a\rb"_a);
+
+    // a0 \n1 X2 \n3 b4: without the X the CR and the LF are one break.
+    view.setAllText("a\rX\nb");
+    view.select(2, 3);
+    heard.clear();
+    view.replaceSelection("");
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), (Heard{QAccessible::TextRemoved, "X\n", 2}));
+    heard.clear();
+    view.undo();  // between the CR and the LF again
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), (Heard{QAccessible::TextInserted, "X\n", 2}));
+
+    view.setAllText("a\rb");
     view.select(2, 2);
     heard.clear();
-    view.replaceSelection("\n");  // the program's edit: the lone CR and the LF become a break
+    view.replaceSelection("\n");  // the lone CR and the LF become one break: nothing shows new
+    EXPECT_EQ(heard, std::vector<Heard>{});
+
+    view.setUtf8(true);
+    view.setAllText("a\xC3");
+    view.select(2, 2);
+    heard.clear();
+    view.replaceSelection("\xA4");
     ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.front(), (Heard{QAccessible::TextUpdated, QString::fromUtf8("←>\n"), 1}));
+    EXPECT_EQ(heard.front(), (Heard{QAccessible::TextUpdated, QString::fromUtf8("\uFFFD>ä"), 1}));
+    view.setUtf8(false);
 }
 
 }  // namespace

@@ -160,12 +160,12 @@ TEST_F(QtBackendTest, MultiLineTextReadsBackByteExact) {
             EXPECT_FALSE(text().textEquals(other));
         }
     }
-    // A CR LF pair ends a line of the widget; a lone CR or LF, a zero byte and the other
-    // control bytes are shown as symbols.
+    // A CR LF pair, a lone CR and a lone LF each end a line of the widget; a zero byte and the
+    // other control bytes are shown as symbols.
     text().setText(std::string("a\r\nb\rc\nd\0\x01\r\n\r\n", 14));
-    ASSERT_EQ(textWidget()->document().lineCount(), 4);
-    const QString lines[] = {"a", QString::fromUtf8("b\u2190c\u2193d\u2205\u25AF"), "", ""};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(textWidget()->shownLine(i), lines[i]) << i;
+    ASSERT_EQ(textWidget()->document().lineCount(), 6);
+    const QString lines[] = {"a", "b", "c", QString::fromUtf8("d\u2205\u25AF"), "", ""};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(textWidget()->shownLine(i), lines[i]) << i;
 }
 
 TEST_F(QtBackendTest, MultiLineSelectionCountsBreaksAsTwo) {

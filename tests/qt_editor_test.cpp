@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -54,14 +56,16 @@ TEST_F(QtEditor, OpensTheFileInARealWindow) {
     EXPECT_EQ(win->windowTitle(), "notes.txt - Kuvero Ruzarir");
     platform::TextView* edit = box(w);
     ASSERT_NE(edit, nullptr);
-    // Lines are counted by line feeds, so the lone LF starts a line in the status line.
-    // Lone CR and LF and the zero byte show as symbols; the text reads back byte for byte.
-    ASSERT_EQ(edit->document().lineCount(), 3);
+    // Every break form ends a line, in the view and in the status line, which names the mix;
+    // the zero byte shows as a symbol; the text reads back byte for byte.
+    ASSERT_EQ(edit->document().lineCount(), 5);
     EXPECT_EQ(edit->shownLine(0), "eka rivi");
-    EXPECT_EQ(edit->shownLine(1), QString::fromUtf8("toka←x↓∅ää"));
-    EXPECT_EQ(edit->shownLine(2), "");
+    EXPECT_EQ(edit->shownLine(1), "toka");
+    EXPECT_EQ(edit->shownLine(2), "x");
+    EXPECT_EQ(edit->shownLine(3), QString::fromUtf8("∅ää"));
+    EXPECT_EQ(edit->shownLine(4), "");
     EXPECT_EQ(w.teksti().text(), bytes);
-    EXPECT_TRUE(label(w, "lblTiedot").startsWith("Rivi 4/4, Sarake 1"));
+    EXPECT_TRUE(label(w, "lblTiedot").startsWith("Rivi 5/5, Sarake 1       ANSI, sekalaiset"));
     EXPECT_FALSE(label(w, "lblTiedot").contains("tallettamattomia"));
     // The message labels are never seen.
     EXPECT_FALSE(platform::widgetOf(w.ctl("lblExecute"))->isVisible());
@@ -179,16 +183,41 @@ TEST_F(QtEditor, WhatIsTypedIsWhatIsSaved) {
     auto& w = frmKuveroMuistio();
     platform::TextView* edit = box(w);
     ASSERT_NE(edit, nullptr);
+    // A character the ANSI text lacks asks whether to make the text UTF-8: the answer is
+    // pressed on the question box when it shows.
+    QString asked;
+    auto answer = [&](const QString& button) {
+        QTimer::singleShot(0, [&asked, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            asked = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == button) b->click();
+        });
+    };
+    answer("&Kyllä");
     type(edit, QString::fromUtf8("Ωж"));
-    EXPECT_EQ(edit->shownLine(0), "x??");
+    EXPECT_TRUE(asked.contains("U+03A9")) << asked.toStdString();
+    EXPECT_EQ(edit->shownLine(0), QString::fromUtf8("xΩж"));
+    EXPECT_TRUE(label(w, "lblTiedot").contains("UTF-8, Windows (CR LF)"));
     EXPECT_TRUE(label(w, "lblTiedot").contains("(tallettamattomia muutoksia)"));
     w.ctl("cmdTallenna").click();
-    EXPECT_EQ(readFile(path), "x??\r\n");
+    EXPECT_EQ(readFile(path), "x\xCE\xA9\xD0\xB6\r\n");
     EXPECT_FALSE(label(w, "lblTiedot").contains("tallettamattomia"));
+
+    // Refused: nothing goes in, and the status line says how to keep such characters.
+    writeFile(path, "y");
+    w.levylta(path.string());
+    asked.clear();
+    answer("&Ei");
+    type(edit, QString::fromUtf8("Ω"));
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_EQ(edit->shownLine(0), "y");
+    EXPECT_TRUE(label(w, "lblTiedot").contains("U+03A9")) << label(w, "lblTiedot").toStdString();
 }
 
 // The real text box hands the save its own bytes: a file read and saved again is unchanged,
-// and only a text without a final CR LF gains one, once.
+// and only a text without a final line break gains one, once, in the file's own form.
 TEST_F(QtEditor, OpeningAndSavingAgainKeepsTheFilesBytes) {
     const fs::path path = root / "notes.txt";
     writeFile(path, "x");
@@ -199,7 +228,8 @@ TEST_F(QtEditor, OpeningAndSavingAgainKeepsTheFilesBytes) {
     } cases[] = {
         {std::string("eka\r\n\0toka\n\r\n\r\n", 15), std::string("eka\r\n\0toka\n\r\n\r\n", 15)},
         {"eka\r\ntoka", "eka\r\ntoka\r\n"},
-        {"eka\r", "eka\r\r\n"},
+        {"eka\r", "eka\r"},
+        {"eka\ntoka", "eka\ntoka\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loaded);

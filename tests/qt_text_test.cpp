@@ -30,13 +30,14 @@ std::vector<std::int64_t> startsOf(const std::string& t) {
     return s;
 }
 
-// Characters counted the plain way: a CR LF pair is one; in UTF-8 every byte but a
-// continuation byte begins one.
+// Characters counted the plain way: a CR LF pair is one; in UTF-8 every byte begins one but a
+// continuation byte after a byte outside ASCII.
 std::int64_t charsBefore(const std::string& t, std::size_t pos, bool utf8) {
     std::int64_t n = 0;
     for (std::size_t i = 0; i < pos; ++i) {
         if (t[i] == '\n' && i > 0 && t[i - 1] == '\r') continue;
-        if (utf8 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) continue;
+        if (utf8 && i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80 && static_cast<unsigned char>(t[i - 1]) >= 0x80)
+            continue;
         ++n;
     }
     return n;
@@ -239,8 +240,10 @@ TEST_F(TextViewKeys, AProportionalFontKeepsTheGridOfAFixedPitchFace) {
     EXPECT_NEAR(view.caretPoint().x() - start, 10 * column, 2.0);
 }
 
-// What the code page lacks becomes '?' as it comes in, whichever way it comes.
-TEST_F(TextViewKeys, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+// Text with a character the code page lacks goes into a Windows-1252 view only when the view's
+// owner makes the document UTF-8 for it (tests/qt_text_forms_test.cpp): with no one to ask,
+// nothing goes in, whichever way it comes, and no '?' stands in for it.
+TEST_F(TextViewKeys, CharactersOutsideTheCodePageGoInNowhereUnasked) {
     struct Route {
         const char* what;
         std::function<void()> bring;  // brings in "Ωж€😀"
@@ -266,9 +269,9 @@ TEST_F(TextViewKeys, CharactersOutsideTheCodePageBecomeQuestionMarks) {
         view.changed = [&] { ++changes; };
         r.bring();
         view.changed = nullptr;
-        EXPECT_EQ(view.document().text(), "<??\x80?>");
-        EXPECT_EQ(view.shownLine(0), QString::fromUtf8("<??€?>"));
-        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(view.document().text(), "<>");
+        EXPECT_EQ(view.caret(), 1);
+        EXPECT_EQ(changes, 0);
     }
 }
 

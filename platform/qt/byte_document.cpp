@@ -50,10 +50,14 @@ std::int64_t ByteDocument::lineOf(std::int64_t pos) const {
 }
 
 namespace {
-// Bytes that begin a character of UTF-8 text: every byte but the continuation bytes.
-std::int64_t leadBytes(const char* p, std::size_t n) {
-    std::int64_t count = 0;
-    for (std::size_t i = 0; i < n; ++i) count += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
+// The bytes that begin a character of UTF-8 text (see ByteDocument::insideChar): every byte but
+// a continuation byte that follows a byte outside ASCII. `before` is the byte before p[0]
+// (0 at the start of the text).
+std::int64_t charStarts(const unsigned char* p, std::size_t n, unsigned char before) {
+    if (n == 0) return 0;
+    auto starts = [](unsigned char b, unsigned char prev) { return (b & 0xC0) != 0x80 || prev < 0x80; };
+    std::int64_t count = starts(p[0], before);
+    for (std::size_t i = 1; i < n; ++i) count += starts(p[i], p[i - 1]);
     return count;
 }
 }  // namespace
@@ -69,7 +73,12 @@ std::int64_t ByteDocument::pairsBefore(std::int64_t line) const {
 std::int64_t ByteDocument::charsBetween(std::int64_t from, std::int64_t to) const {
     if (!utf8_ || from >= to) return std::max<std::int64_t>(to - from, 0);
     std::int64_t count = 0;
-    forEachPiece(from, to, [&](const char* p, std::size_t n) { count += leadBytes(p, n); });
+    unsigned char before = from > 0 ? at(from - 1) : 0;
+    forEachPiece(from, to, [&](const char* p, std::size_t n) {
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        count += charStarts(u, n, before);
+        if (n > 0) before = u[n - 1];
+    });
     return count;
 }
 
@@ -116,8 +125,7 @@ std::int64_t ByteDocument::nextChar(std::int64_t pos) const {
     if (pos >= n) return n;
     if (pos < 0) return 0;
     pos += at(pos) == '\r' && pos + 1 < n && at(pos + 1) == '\n' ? 2 : 1;
-    // Continuation bytes belong to the character before them, a stray one too.
-    while (utf8_ && pos < n && (at(pos) & 0xC0) == 0x80) ++pos;
+    while (insideChar(pos)) ++pos;
     return pos;
 }
 
@@ -266,7 +274,7 @@ void ByteDocument::indexAll() {
         if (lf < cr) {
             brk = lf;
             width = 1;
-        } else if (cr + 1 == lf) {
+        } else if (lf < end && cr + 1 == lf) {
             brk = lf;
             width = 2;
             ++pairs_;

@@ -128,12 +128,14 @@ public:
     std::int64_t charIndexOf(std::int64_t pos) const;
     // The position of a character (never inside a break); the index is clamped to the text.
     std::int64_t positionOfChar(std::int64_t index) const;
-    // Whether a position lies inside a UTF-8 sequence (always false for Windows-1252).
+    // Whether a position lies inside a UTF-8 character (always false for Windows-1252): at a
+    // continuation byte that follows a byte outside ASCII. Valid UTF-8 is one character per
+    // sequence; stray continuation bytes go with the character before them (or, after ASCII or
+    // at the start, make one of their own), so that stepping and counting always agree.
     bool insideChar(std::int64_t pos) const {
-        return utf8_ && pos > 0 && pos < size() && (at(pos) & 0xC0) == 0x80;
+        return utf8_ && pos > 0 && pos < size() && (at(pos) & 0xC0) == 0x80 && at(pos - 1) >= 0x80;
     }
-    // The position one character on or back (a CR LF pair and a UTF-8 sequence are one; a
-    // continuation byte belongs to the character before it, a stray one too).
+    // The position one character on or back (a CR LF pair and a UTF-8 sequence are one).
     std::int64_t nextChar(std::int64_t pos) const;
     std::int64_t previousChar(std::int64_t pos) const;
     // The number of characters in [from, to) counting CR LF as two (a column count within a line).

@@ -9,6 +9,7 @@
 
 #include "platform/qt/qt_ansi_validator.hpp"
 #include "text/ansi.hpp"
+#include "text/error.hpp"
 
 namespace kr::platform {
 namespace {
@@ -131,16 +132,171 @@ std::string fromHostText(QStringView text) {
     return out;
 }
 
+// ---- The text of a multi-line box ----
+
+Utf8Char readUtf8(const unsigned char* p, std::size_t n) {
+    const unsigned b = p[0];
+    if (b < 0x80) return {b, 1};
+    // The lead byte tells the length and the range of the second byte (no overlong form, no
+    // surrogate, nothing beyond U+10FFFF).
+    std::size_t length;
+    char32_t code;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+        code = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        code = b & 0x0F;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        code = b & 0x07;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        return {kReplacementChar, 1};
+    }
+    if (n < length) return {kReplacementChar, 1};
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned c = p[i];
+        if (c < lo || c > hi) return {kReplacementChar, 1};
+        lo = 0x80;
+        hi = 0xBF;
+        code = (code << 6) | (c & 0x3F);
+    }
+    return {code, static_cast<int>(length)};
+}
+
+void appendCodePoint(QString& out, char32_t code) {
+    if (code < 0x10000) {
+        out += QChar(static_cast<char16_t>(code));
+    } else {
+        out += QChar(QChar::highSurrogate(code));
+        out += QChar(QChar::lowSurrogate(code));
+    }
+}
+
+namespace {
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+}  // namespace
+
+bool toDocumentBytes(QStringView text, bool utf8, std::string_view lineBreak, std::string& out, std::string* foreign) {
+    out.reserve(out.size() + static_cast<std::size_t>(text.size()));
+    bool fits = true;
+    std::u32string seen;  // the foreign characters told already
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        char32_t c = u;
+        if (u == u'\r' || u == u'\n' || u == 0x2028 || u == 0x2029) {
+            if (u == u'\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+            out += lineBreak;
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            c = QChar::surrogateToUcs4(u, text[i + 1].unicode());
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            c = kReplacementChar;  // half a pair is no character
+        }
+        if (utf8) {
+            appendUtf8(out, c);
+            continue;
+        }
+        const int b = text::unicodeToAnsi(c);
+        if (b >= 0) {
+            out += static_cast<char>(b);
+            continue;
+        }
+        fits = false;
+        if (foreign && seen.find(c) == std::u32string::npos) {
+            seen += c;
+            appendUtf8(*foreign, c);
+        }
+    }
+    return fits;
+}
+
+QString fromDocumentBytes(std::string_view bytes, bool utf8) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b == '\r' || b == '\n') {
+            i += b == '\r' && i + 1 < n && p[i + 1] == '\n' ? 2 : 1;
+            out += QLatin1Char('\n');
+        } else if (!utf8) {
+            out += QChar(static_cast<char16_t>(text::ansiToUnicode(b)));
+            ++i;
+        } else {
+            const Utf8Char c = readUtf8(p + i, n - i);
+            appendCodePoint(out, c.code);
+            i += static_cast<std::size_t>(c.length);
+        }
+    }
+    return out;
+}
+
 // ---- QtTextStore ----
 
 QtTextStore::QtTextStore(Control& owner) : owner_(owner), widget_(new TextView) {
     widget_->changed = [this] { guarded("text box change", [&] { owner_.raiseChange(); }); };
+    widget_->foreignCharacters = [this](std::string_view utf8) {
+        bool taken = false;
+        guarded("text box characters", [&] { taken = onForeignCharacters && onForeignCharacters(utf8); });
+        return taken;
+    };
 }
 
 QtTextStore::~QtTextStore() {
     if (!widget_) return;
     widget_->changed = nullptr;
+    widget_->foreignCharacters = nullptr;
+    widget_->document().onEdit = nullptr;
     if (!widget_->parent()) delete widget_.data();
+}
+
+void QtTextStore::setEncoding(TextEncoding e) {
+    TextStore::setEncoding(e);
+    if (widget_) widget_->setUtf8(e == TextEncoding::Utf8);
+}
+
+void QtTextStore::setLineBreak(std::string_view b) {
+    if (b != "\r\n" && b != "\n" && b != "\r") raise(err::InvalidArgument, "A line break is CR LF, LF or CR");
+    TextStore::setLineBreak(b);
+    if (widget_) widget_->setLineBreak(b);
+}
+
+void QtTextStore::setEditListener(EditListener f) {
+    TextStore::setEditListener(std::move(f));
+    if (!widget_) return;
+    if (!editListener_) {
+        widget_->document().onEdit = nullptr;
+        return;
+    }
+    // A listener's failure is its own: it never leaves an edit of the document half made.
+    widget_->document().onEdit = [this](std::int64_t at, std::int64_t removed, std::string_view inserted) {
+        guarded("text box edit listener", [&] { told(at, removed, inserted); });
+    };
 }
 
 std::string QtTextStore::text() const { return widget_ ? widget_->document().text() : std::string(); }

@@ -16,8 +16,9 @@
 
 namespace kr::platform {
 
-// The symbols a lone CR, a lone LF and a zero byte show as in a text box: signs the usual
-// monospaced fonts have and Windows-1252 has not, so that they map back unambiguously.
+// The symbols a lone CR, a lone LF and a zero byte show as in a one-line text box: signs the
+// usual monospaced fonts have and Windows-1252 has not, so that they map back unambiguously.
+// (A multi-line box shows every CR, LF and CR LF as a line break, and a zero byte as kNulSymbol.)
 inline constexpr char16_t kCrSymbol = 0x2190;   // ←
 inline constexpr char16_t kLfSymbol = 0x2193;   // ↓
 inline constexpr char16_t kNulSymbol = 0x2205;  // ∅
@@ -33,20 +34,43 @@ template <class F> void guarded(const char* where, F&& f) noexcept {
     }
 }
 
-// Model text to widget text: CR LF becomes '\n' when `breaks` (multi-line boxes) and stays
-// two symbols otherwise; a lone CR or LF becomes its symbol.
+// Model text to widget text: CR LF becomes '\n' when `breaks` and stays two symbols
+// otherwise; a lone CR or LF becomes its symbol.
 QString toWidgetText(std::string_view ansi, bool breaks);
 // Widget text to model text: '\n' and the paragraph separator become CR LF, the symbols
 // their bytes, characters the code page lacks '?' (one per UTF-16 unit, so lengths agree).
 std::string fromWidgetText(QStringView text);
-// A multi-line text box's selection as its copy puts it on the clipboard: a CR LF line break
-// is the host's LF, a lone CR or LF or a zero byte its symbol, as the box shows them (a paste
-// brings the symbols back as their bytes).
+// Windows-1252 text for the host's clipboard: a CR LF line break is the host's LF, a lone CR
+// or LF or a zero byte its symbol.
 QString toHostText(std::string_view ansi);
-// Text from the host (the clipboard, a drop, the keyboard) as model text: any line break
-// (CR LF, LF, CR, the paragraph separator) is CR LF, the symbols are their bytes, and each
-// character the code page lacks is one '?'.
+// Text from the host as Windows-1252 text: any line break (CR LF, LF, CR, the paragraph
+// separator) is CR LF, the symbols are their bytes, and each character the code page lacks
+// is one '?'.
 std::string fromHostText(QStringView text);
+
+// ---- The text of a multi-line box, going in and out ----
+
+// The character that a UTF-8 sequence at the start of [p, p + n) encodes, and its length; a
+// byte that begins no well-formed sequence (a stray continuation byte, a cut or overlong
+// sequence, a surrogate, beyond U+10FFFF) is U+FFFD of one byte.
+struct Utf8Char {
+    char32_t code;
+    int length;
+};
+Utf8Char readUtf8(const unsigned char* p, std::size_t n);
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+// Appends a code point to a QString (two units beyond the BMP).
+void appendCodePoint(QString& out, char32_t code);
+
+// Text going into a document: each line break in it (CR LF, CR, LF, U+2028, U+2029) becomes
+// `lineBreak`, each other character its UTF-8 sequence or its Windows-1252 byte. Returns false
+// when a Windows-1252 document cannot take a character: `foreign` then holds each such
+// character once, as UTF-8, in the order they came, and `out` is incomplete.
+bool toDocumentBytes(QStringView text, bool utf8, std::string_view lineBreak, std::string& out,
+                     std::string* foreign = nullptr);
+// Text going out of a document (a copy, the PRIMARY selection): its characters decoded, each
+// line break (CR LF, CR, LF) one '\n'; in UTF-8, a byte that is no character is U+FFFD.
+QString fromDocumentBytes(std::string_view bytes, bool utf8);
 
 // The store of a multi-line text box: the text lives in its widget, a TextView, which holds
 // the bytes themselves. The store creates its widget at once (the store exists before the
@@ -55,7 +79,10 @@ std::string fromHostText(QStringView text);
 //
 // The program's own edits (a replaced selection, a paste through the menu, the UTF-8 repair)
 // are steps of the widget's history, which one undo each takes back; a text set whole (a
-// document opened, the box cleared) starts the history anew.
+// document opened, the box cleared) starts the history anew. Positions and the program's
+// edits are bytes in the document's encoding; the encoding and the line break the store is
+// given decide how the widget shows the bytes and what typed and pasted text becomes. Text
+// that a Windows-1252 document cannot hold asks onForeignCharacters before it goes in.
 class QtTextStore : public TextStore {
 public:
     explicit QtTextStore(Control& owner);
@@ -78,6 +105,9 @@ public:
     void withPieces(const std::function<void(std::string_view, std::string_view)>& use) const override;
     std::uint64_t revision() const override;
     bool setTextFrom(std::size_t size, const std::function<bool(char*)>& fill) override;
+    void setEncoding(TextEncoding e) override;
+    void setLineBreak(std::string_view b) override;
+    void setEditListener(EditListener f) override;
 
 private:
     Control& owner_;

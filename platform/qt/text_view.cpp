@@ -24,7 +24,7 @@
 namespace kr::platform {
 namespace {
 
-// Control bytes other than the tab, the line-break characters and the zero byte show as a box.
+// Control characters other than the tab, the line breaks and the zero byte show as a box.
 constexpr char16_t kControlSymbol = 0x25AF;  // ▯
 
 const std::array<char16_t, 256>& shownChars() {
@@ -37,8 +37,8 @@ const std::array<char16_t, 256>& shownChars() {
         }
         t['\t'] = u'\t';
         t[0] = kNulSymbol;
-        t['\r'] = kCrSymbol;
-        t['\n'] = kLfSymbol;
+        t['\r'] = u'\n';  // a line break, whichever its form
+        t['\n'] = u'\n';
         return t;
     }();
     return table;
@@ -77,7 +77,7 @@ protected:
         if (!view_) return QString();
         std::string bytes;
         view_->document().appendTo(bytes, from_, to_);
-        return toHostText(bytes);  // as a copy puts it on the clipboard
+        return fromDocumentBytes(bytes, view_->document().utf8());  // as a copy puts it on the clipboard
     }
 
 private:
@@ -88,12 +88,39 @@ private:
 };
 
 // Classes of characters for word steps: blanks, letters and digits, everything else.
-int charClass(unsigned char b) {
-    if (b == ' ' || b == '\t') return 0;
-    if ((b >= '0' && b <= '9') || b == '_' || text::lowerAnsi(b) != text::upperAnsi(b) || b == 0xDF || b == 0xAA ||
-        b == 0xB5 || b == 0xBA)
-        return 1;
+int classOf(char32_t c) {
+    if (c == U' ' || c == U'\t') return 0;
+    if (c == U'_' || QChar::isLetterOrNumber(c)) return 1;
     return 2;
+}
+
+const std::array<unsigned char, 256>& ansiClasses() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const char32_t c = text::ansiToUnicode(static_cast<unsigned char>(b));
+            t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(classOf(c));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Whether a piece of text is one column a byte: no tab, and in UTF-8 no byte beyond ASCII
+// (eight bytes at a time: a large ASCII document is measured as fast as a Windows-1252 one).
+bool plainBytes(const char* p, std::size_t n, bool utf8) {
+    if (!utf8) return std::memchr(p, '\t', n) == nullptr;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL, tabs = ones * '\t';
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const std::uint64_t t = w ^ tabs;  // a zero byte where a tab was
+        if ((w & highs) || ((t - ones) & ~t & highs)) return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80 || p[i] == '\t') return false;
+    return true;
 }
 
 // Room between the frame and the text, in pixels.
@@ -151,9 +178,11 @@ ByteDocument::Filled TextView::setAllTextFrom(std::size_t size, const std::funct
 void TextView::afterAssign() {
     anchor_ = caret_ = 0;
     wantedColumn_ = -1;
-    // Without a tab every line is as wide as its bytes: the widest is known from the index.
-    widest_ = doc_.assignedTabs() ? 0 : doc_.assignedLongest();
-    if (doc_.assignedTabs()) widen(0, doc_.lineCount() - 1);
+    // Without a tab every line of Windows-1252 is as wide as its bytes: the widest is known
+    // from the index. Lines of UTF-8 are measured.
+    const bool measured = doc_.assignedTabs() || doc_.utf8();
+    widest_ = measured ? 0 : doc_.assignedLongest();
+    if (measured) widen(0, doc_.lineCount() - 1);
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -161,16 +190,40 @@ void TextView::afterAssign() {
     tellCaret();
 }
 
+void TextView::setUtf8(bool on) {
+    if (doc_.utf8() == on) return;
+    keepPrimary();
+    const Heard h = hear(0, doc_.size());
+    doc_.setUtf8(on);
+    tell(h, doc_.size());
+    placeSelection(anchor_, caret_);
+    widest_ = 0;
+    widen(0, doc_.lineCount() - 1);
+    updateScrollBars();
+    ensureCaretVisible();
+    viewport()->update();
+    tellCaret();
+}
+
+std::int64_t TextView::charStart(std::int64_t pos) const {
+    if (doc_.insideBreak(pos)) return pos - 1;
+    return doc_.insideChar(pos) ? doc_.previousChar(pos) : pos;
+}
+
 void TextView::placeSelection(std::int64_t anchor, std::int64_t caret) {
     const std::int64_t n = doc_.size();
     anchor = std::clamp<std::int64_t>(anchor, 0, n);
     caret = std::clamp<std::int64_t>(caret, 0, n);
-    // The far end of a selection takes a break it ends in; every other end stops before it.
+    // The far end of a selection takes a break or a character it ends in; every other end
+    // stops before it.
+    auto snap = [&](std::int64_t p, bool far) {
+        if (!doc_.insideBreak(p) && !doc_.insideChar(p)) return p;
+        const std::int64_t start = charStart(p);
+        return far ? doc_.nextChar(start) : start;
+    };
     const bool forward = caret > anchor;
-    if (doc_.insideBreak(anchor)) anchor += anchor > caret ? 1 : -1;
-    if (doc_.insideBreak(caret)) caret += forward ? 1 : -1;
-    anchor_ = anchor;
-    caret_ = caret;
+    anchor_ = snap(anchor, anchor > caret);
+    caret_ = snap(caret, forward);
 }
 
 void TextView::select(std::int64_t anchor, std::int64_t caret) {
@@ -205,6 +258,31 @@ bool TextView::applyEdit(std::int64_t from, std::int64_t to, std::string_view te
 
 void TextView::userEdit(std::int64_t from, std::int64_t to, std::string_view text, Run run) {
     if (applyEdit(from, to, text, run)) afterChange();
+}
+
+void TextView::replaceAsUser(std::int64_t from, std::int64_t to, QStringView text) {
+    std::string bytes;
+    if (takeIn(text, from, to, bytes)) editAsUser(from, to, bytes);
+}
+
+bool TextView::takeIn(QStringView text, std::int64_t& from, std::int64_t& to, std::string& bytes) {
+    std::string foreign;
+    if (toDocumentBytes(text, doc_.utf8(), lineBreak_, bytes, &foreign)) return true;
+    // A Windows-1252 document asked to become UTF-8: its positions go with their characters.
+    const std::int64_t a = doc_.charIndexOf(from), b = doc_.charIndexOf(to);
+    const std::int64_t anchor = doc_.charIndexOf(anchor_), caret = doc_.charIndexOf(caret_);
+    if (!foreignCharacters) {
+        QApplication::beep();
+        return false;
+    }
+    // The owner that refuses says so itself (a beep and a word); it was asked.
+    if (!foreignCharacters(foreign) || !doc_.utf8()) return false;
+    from = doc_.positionOfChar(a);
+    to = doc_.positionOfChar(b);
+    placeSelection(doc_.positionOfChar(anchor), doc_.positionOfChar(caret));
+    bytes.clear();
+    toDocumentBytes(text, true, lineBreak_, bytes);
+    return true;
 }
 
 void TextView::editAsUser(std::int64_t from, std::int64_t to, std::string_view text) {
@@ -254,7 +332,7 @@ void TextView::copy() const {
     if (selectionStart() == selectionEnd()) return;
     std::string bytes;
     doc_.appendTo(bytes, selectionStart(), selectionEnd());
-    QGuiApplication::clipboard()->setText(toHostText(bytes));
+    QGuiApplication::clipboard()->setText(fromDocumentBytes(bytes, doc_.utf8()));
 }
 
 void TextView::cut() {
@@ -264,8 +342,11 @@ void TextView::cut() {
 }
 
 void TextView::paste() {
-    const std::string text = fromHostText(QGuiApplication::clipboard()->text());
-    if (!text.empty()) userEdit(selectionStart(), selectionEnd(), text, Run::None);
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) return;
+    std::int64_t from = selectionStart(), to = selectionEnd();
+    std::string bytes;
+    if (takeIn(text, from, to, bytes)) userEdit(from, to, bytes, Run::None);
 }
 
 // ---- Positions and columns ----
@@ -278,25 +359,65 @@ bool hasTab(const ByteDocument& d, std::int64_t from, std::int64_t to) {
 }
 }  // namespace
 
+bool TextView::plain(std::int64_t from, std::int64_t to) const {
+    bool plain = true;
+    const bool utf8 = doc_.utf8();
+    doc_.forEachPiece(from, to, [&](const char* p, std::size_t n) { plain = plain && plainBytes(p, n, utf8); });
+    return plain;
+}
+
+TextView::Shown TextView::charAt(std::int64_t pos) const {
+    const unsigned char b = doc_.at(pos);
+    if (b < 0x80 || !doc_.utf8()) {
+        if (b == '\r' || b == '\n') return {U'\n', doc_.nextChar(pos)};
+        return {shownChar(b), pos + 1};
+    }
+    const std::int64_t end = doc_.nextChar(pos);
+    unsigned char bytes[4];
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, 4));
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = doc_.at(pos + static_cast<std::int64_t>(i));
+    const Utf8Char c = readUtf8(bytes, n);
+    if (c.length != end - pos) return {kReplacementChar, end};
+    return {c.code < 0xA0 ? char32_t{kControlSymbol} : c.code, end};  // the C1 controls as a box
+}
+
+char32_t TextView::shownAt(std::int64_t pos) const {
+    if (pos < 0 || pos >= doc_.size()) return 0;
+    return charAt(charStart(pos)).ch;
+}
+
+int TextView::classAt(std::int64_t pos) const {
+    const unsigned char b = doc_.at(pos);
+    if (b < 0x80 || !doc_.utf8()) return ansiClasses()[b];
+    return classOf(charAt(pos).ch);
+}
+
 std::int64_t TextView::columnOf(std::int64_t pos) const {
-    pos = std::clamp<std::int64_t>(pos, 0, doc_.size());
+    pos = charStart(std::clamp<std::int64_t>(pos, 0, doc_.size()));
     const std::int64_t start = doc_.lineStart(doc_.lineOf(pos));
-    if (!hasTab(doc_, start, pos)) return pos - start;
+    if (plain(start, pos)) return pos - start;
+    if (!hasTab(doc_, start, pos)) return doc_.charsBetween(start, pos);
     std::int64_t col = 0;
-    for (std::int64_t i = start; i < pos; ++i) col += doc_.at(i) == '\t' ? kTabWidth - col % kTabWidth : 1;
+    for (std::int64_t i = start; i < pos;) {
+        const Shown c = charAt(i);
+        col += widthAt(c.ch, col);
+        i = c.end;
+    }
     return col;
 }
 
 std::int64_t TextView::positionInLine(std::int64_t line, std::int64_t column) const {
     const std::int64_t start = doc_.lineStart(line), end = doc_.lineEnd(line);
     column = std::max<std::int64_t>(column, 0);
-    if (!hasTab(doc_, start, std::min(end, start + column))) return std::min(end, start + column);
+    if (plain(start, std::min(end, start + column))) return std::min(end, start + column);
     std::int64_t col = 0;
-    for (std::int64_t i = start; i < end; ++i) {
+    for (std::int64_t i = start; i < end;) {
         if (col >= column) return i;
-        const std::int64_t w = doc_.at(i) == '\t' ? kTabWidth - col % kTabWidth : 1;
-        if (col + w > column) return (column - col) * 2 < w ? i : i + 1;  // the nearer edge
+        const Shown c = charAt(i);
+        const std::int64_t w = widthAt(c.ch, col);
+        if (col + w > column) return (column - col) * 2 < w ? i : c.end;  // the nearer edge
         col += w;
+        i = c.end;
     }
     return end;
 }
@@ -318,43 +439,48 @@ QPoint TextView::caretPoint() const {
     return {static_cast<int>(std::lround(x)), static_cast<int>(std::clamp<std::int64_t>(y, INT_MIN / 2, INT_MAX / 2))};
 }
 
-std::int64_t TextView::nextPosition(std::int64_t pos) const {
-    if (pos >= doc_.size()) return doc_.size();
-    return doc_.insideBreak(pos + 1) ? pos + 2 : pos + 1;
-}
+std::int64_t TextView::nextPosition(std::int64_t pos) const { return doc_.nextChar(pos); }
 
-std::int64_t TextView::previousPosition(std::int64_t pos) const {
-    if (pos <= 0) return 0;
-    return doc_.insideBreak(pos - 1) ? pos - 2 : pos - 1;
-}
+std::int64_t TextView::previousPosition(std::int64_t pos) const { return doc_.previousChar(pos); }
 
+namespace {
+bool breakAt(const ByteDocument& d, std::int64_t pos) {
+    const unsigned char b = d.at(pos);
+    return b == '\r' || b == '\n';
+}
+}  // namespace
+
+// A word step stops at a line break, and goes over one alone.
 std::int64_t TextView::nextWord(std::int64_t pos) const {
     const std::int64_t n = doc_.size();
     if (pos >= n) return n;
-    if (doc_.insideBreak(pos + 1)) return pos + 2;
-    const int c = charClass(doc_.at(pos));
+    if (breakAt(doc_, pos)) return doc_.nextChar(pos);
+    const int c = classAt(pos);
     if (c != 0)
-        while (pos < n && !doc_.insideBreak(pos + 1) && charClass(doc_.at(pos)) == c) ++pos;
-    while (pos < n && !doc_.insideBreak(pos + 1) && charClass(doc_.at(pos)) == 0) ++pos;
+        while (pos < n && !breakAt(doc_, pos) && classAt(pos) == c) pos = doc_.nextChar(pos);
+    while (pos < n && !breakAt(doc_, pos) && classAt(pos) == 0) pos = doc_.nextChar(pos);
     return pos;
 }
 
 std::int64_t TextView::previousWord(std::int64_t pos) const {
     if (pos <= 0) return 0;
-    if (doc_.insideBreak(pos - 1)) return pos - 2;
-    while (pos > 0 && !doc_.insideBreak(pos - 1) && charClass(doc_.at(pos - 1)) == 0) --pos;
-    if (pos == 0 || doc_.insideBreak(pos - 1)) return pos;
-    const int c = charClass(doc_.at(pos - 1));
-    while (pos > 0 && !doc_.insideBreak(pos - 1) && charClass(doc_.at(pos - 1)) == c) --pos;
+    std::int64_t q = doc_.previousChar(pos);
+    if (breakAt(doc_, q)) return q;
+    while (pos > 0 && !breakAt(doc_, q = doc_.previousChar(pos)) && classAt(q) == 0) pos = q;
+    if (pos == 0 || breakAt(doc_, q = doc_.previousChar(pos))) return pos;
+    const int c = classAt(q);
+    while (pos > 0 && !breakAt(doc_, q = doc_.previousChar(pos)) && classAt(q) == c) pos = q;
     return pos;
 }
 
 QString TextView::shownLine(std::int64_t line) const {
     QString out;
     if (line < 0 || line >= doc_.lineCount()) return out;
-    for (std::int64_t i = doc_.lineStart(line), end = doc_.lineEnd(line); i < end; ++i) {
-        const unsigned char b = doc_.at(i);
-        out += QChar(shownChar(b));
+    const std::int64_t end = doc_.lineEnd(line);
+    for (std::int64_t i = doc_.lineStart(line); i < end;) {
+        const Shown c = charAt(i);
+        appendCodePoint(out, c.ch);
+        i = c.end;
     }
     return out;
 }
@@ -363,19 +489,30 @@ QString TextView::shownText(std::int64_t from, std::int64_t to) const {
     const std::int64_t n = doc_.size();
     from = std::clamp<std::int64_t>(from, 0, n);
     to = std::clamp<std::int64_t>(to, from, n);
-    if (doc_.insideBreak(from)) ++from;  // the break's character began before
-    if (doc_.insideBreak(to)) ++to;
-    QString out(static_cast<qsizetype>(to - from), Qt::Uninitialized);
+    // A break or a character an end lies inside began before the start, and is taken whole
+    // at the end.
+    if (doc_.insideBreak(from) || doc_.insideChar(from)) from = doc_.nextChar(charStart(from));
+    if (doc_.insideBreak(to) || doc_.insideChar(to)) to = doc_.nextChar(charStart(to));
+    // No character shows as more UTF-16 units than it has bytes.
+    QString out(static_cast<qsizetype>(std::max<std::int64_t>(to - from, 0)), Qt::Uninitialized);
     QChar* d = out.data();
     const auto& chars = shownChars();
-    for (std::int64_t i = from; i < to; ++i) {
+    const bool utf8 = doc_.utf8();
+    for (std::int64_t i = from; i < to;) {
         const unsigned char b = doc_.at(i);
-        if (b == '\r' && i + 1 < to && doc_.at(i + 1) == '\n') {
-            *d++ = QLatin1Char('\n');
-            ++i;
-        } else {
-            *d++ = QChar(chars[b]);
+        if (b < 0x80 || !utf8) {
+            *d++ = QChar(chars[b]);  // a line break '\n', whichever its form
+            i += b == '\r' && i + 1 < to && doc_.at(i + 1) == '\n' ? 2 : 1;
+            continue;
         }
+        const Shown c = charAt(i);
+        if (c.ch >= 0x10000) {
+            *d++ = QChar(QChar::highSurrogate(c.ch));
+            *d++ = QChar(QChar::lowSurrogate(c.ch));
+        } else {
+            *d++ = QChar(static_cast<char16_t>(c.ch));
+        }
+        i = c.end;
     }
     out.truncate(d - out.constData());
     return out;
@@ -411,8 +548,9 @@ void TextView::widen(std::int64_t fromLine, std::int64_t toLine) {
     toLine = std::min(toLine, doc_.lineCount() - 1);
     for (std::int64_t line = fromLine; line <= toLine; ++line) {
         const std::int64_t start = doc_.lineStart(line), end = doc_.lineEnd(line);
+        // A line is at most as wide as its bytes, eight times that with tabs.
         std::int64_t width = end - start;
-        if (width + kTabWidth * width > widest_ && hasTab(doc_, start, end)) width = columnOf(end);
+        if (width + kTabWidth * width > widest_ && !plain(start, end)) width = columnOf(end);
         widest_ = std::max(widest_, width);
     }
 }
@@ -445,14 +583,16 @@ std::int64_t TextView::positionUnder(QPoint p) const {
     const std::int64_t column =
         horizontalScrollBar()->value() + static_cast<std::int64_t>(std::floor((p.x() - kLeftMargin) / cell_));
     const std::int64_t start = doc_.lineStart(line), end = doc_.lineEnd(line);
-    // Without a tab before it, the character in a column is the one that many bytes on.
-    std::int64_t pos = start + column, col = column;
-    if (hasTab(doc_, start, std::min(end, pos))) {
-        col = 0;
-        for (pos = start; pos < end; ++pos) {
-            const std::int64_t w = doc_.at(pos) == '\t' ? kTabWidth - col % kTabWidth : 1;
+    // Where each byte before it is a column, the character in a column is that many bytes on.
+    std::int64_t pos = start + column;
+    if (!plain(start, std::min(end, pos))) {
+        std::int64_t col = 0;
+        for (pos = start; pos < end;) {
+            const Shown c = charAt(pos);
+            const std::int64_t w = widthAt(c.ch, col);
             if (column < col + w) return pos;
             col += w;
+            pos = c.end;
         }
         if (column != col) return -1;
     }
@@ -494,19 +634,20 @@ void TextView::drawLine(QPainter& p, std::int64_t line, int y, std::int64_t firs
     const QColor ink = pal.color(QPalette::Text), selectedInk = pal.color(QPalette::HighlightedText);
     const QBrush highlight = pal.brush(QPalette::Highlight);
 
-    // The first byte in sight, and its column.
+    // The first character in sight, and its column.
     std::int64_t pos, col;
-    if (!hasTab(doc_, start, std::min(end, start + first))) {
+    if (plain(start, std::min(end, start + first))) {
         pos = std::min(end, start + first);
         col = pos - start;
     } else {
         pos = start;
         col = 0;
         while (pos < end) {
-            const std::int64_t w = doc_.at(pos) == '\t' ? kTabWidth - col % kTabWidth : 1;
+            const Shown c = charAt(pos);
+            const std::int64_t w = widthAt(c.ch, col);
             if (col + w > first) break;
             col += w;
-            ++pos;
+            pos = c.end;
         }
     }
 
@@ -520,27 +661,37 @@ void TextView::drawLine(QPainter& p, std::int64_t line, int y, std::int64_t firs
         p.drawText(QPointF(x(runColumn), y + ascent_), run);
         run.clear();
     };
-    for (; pos < end && col < last; ++pos) {
+    const bool utf8 = doc_.utf8();
+    QString alone;
+    while (pos < end && col < last) {
         const unsigned char b = doc_.at(pos);
+        const Shown c = charAt(pos);
         const bool selected = pos >= selFrom && pos < selTo;
-        const std::int64_t w = b == '\t' ? kTabWidth - col % kTabWidth : 1;
+        const std::int64_t w = widthAt(c.ch, col);
+        // A character beyond ASCII in UTF-8 is drawn alone, as is one whose glyph is not one
+        // column wide: a wider glyph cannot push the characters after it off their columns.
+        const bool own = (utf8 && b >= 0x80) || ownCell_[b];
         if (selected) p.fillRect(QRectF(x(col), y, static_cast<qreal>(w) * cell_, lineHeight_), highlight);
-        if (b == '\t' || ownCell_[b] || selected != runSelected) flush();
+        if (b == '\t' || own || selected != runSelected) flush();
         runSelected = selected;
         if (b == '\t') {
             // Nothing to draw.
-        } else if (ownCell_[b]) {
+        } else if (own) {
+            alone.clear();
+            appendCodePoint(alone, c.ch);
             p.setPen(selected ? selectedInk : ink);
-            p.drawText(QRectF(x(col), y, cell_, lineHeight_), Qt::AlignHCenter | Qt::AlignTop, QString(QChar(shownChar(b))));
+            p.drawText(QRectF(x(col), y, cell_, lineHeight_), Qt::AlignHCenter | Qt::AlignTop, alone);
         } else {
             if (run.isEmpty()) runColumn = col;
-            run += QChar(shownChar(b));
+            run += QChar(static_cast<char16_t>(c.ch));
         }
         col += w;
+        pos = c.end;
     }
     flush();
     // A selection that takes the line break shows it as one more selected column.
-    if (pos == end && line + 1 < doc_.lineCount() && selFrom <= end && selTo >= end + 2 && col < last)
+    if (pos == end && line + 1 < doc_.lineCount() && selFrom <= end && selTo >= end + doc_.breakLength(line) &&
+        col < last)
         p.fillRect(QRectF(x(col), y, cell_, lineHeight_), highlight);
 }
 
@@ -710,13 +861,15 @@ void TextView::keyPressEvent(QKeyEvent* e) {
         else if (caret_ < doc_.size()) userEdit(caret_, nextPosition(caret_), {}, Run::Delete);
     } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
                !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        userEdit(from, to, "\r\n", Run::Typing);
+        userEdit(from, to, lineBreak_, Run::Typing);
     } else if (e->key() == Qt::Key_Tab && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         userEdit(from, to, "\t", Run::Typing);
     } else if (e->key() == Qt::Key_Backtab) {
         // Nothing to type.
     } else if (typesText(e)) {
-        userEdit(from, to, fromHostText(e->text()), Run::Typing);
+        std::int64_t a = from, b = to;
+        std::string bytes;
+        if (takeIn(e->text(), a, b, bytes)) userEdit(a, b, bytes, Run::Typing);
     } else {
         e->ignore();
         return;
@@ -726,8 +879,11 @@ void TextView::keyPressEvent(QKeyEvent* e) {
 }
 
 void TextView::inputMethodEvent(QInputMethodEvent* e) {
-    if (!e->commitString().isEmpty())
-        userEdit(selectionStart(), selectionEnd(), fromHostText(e->commitString()), Run::Typing);
+    if (!e->commitString().isEmpty()) {
+        std::int64_t from = selectionStart(), to = selectionEnd();
+        std::string bytes;
+        if (takeIn(e->commitString(), from, to, bytes)) userEdit(from, to, bytes, Run::Typing);
+    }
     e->accept();
 }
 
@@ -736,8 +892,9 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery q) const {
     case Qt::ImEnabled: return true;
     case Qt::ImCursorRectangle: return QRect(caretPoint() + viewport()->pos(), QSize(1, lineHeight_));
     case Qt::ImFont: return face_;
-    case Qt::ImCursorPosition: return clampToInt(caret_ - doc_.lineStart(doc_.lineOf(caret_)));
-    case Qt::ImAnchorPosition: return clampToInt(anchor_ - doc_.lineStart(doc_.lineOf(caret_)));
+    // In characters from the start of the caret's line.
+    case Qt::ImCursorPosition: return clampToInt(doc_.charsBetween(doc_.lineStart(doc_.lineOf(caret_)), caret_));
+    case Qt::ImAnchorPosition: return clampToInt(doc_.charsBetween(doc_.lineStart(doc_.lineOf(caret_)), anchor_));
     case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);
     default: return QAbstractScrollArea::inputMethodQuery(q);
     }
@@ -778,10 +935,11 @@ void TextView::mouseReleaseEvent(QMouseEvent* e) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard->supportsSelection()) return;
         // Read before the caret moves: the selection may be this view's own.
-        const std::string text = fromHostText(clipboard->text(QClipboard::Selection));
-        const std::int64_t at = positionAt(e->position().toPoint());
+        const QString text = clipboard->text(QClipboard::Selection);
+        std::int64_t at = positionAt(e->position().toPoint()), to = at;
         moveCaret(at, false);
-        if (!text.empty()) userEdit(at, at, text, Run::None);
+        std::string bytes;
+        if (!text.isEmpty() && takeIn(text, at, to, bytes)) userEdit(at, to, bytes, Run::None);
     }
 }
 
@@ -791,12 +949,12 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* e) {
     std::int64_t pos = positionAt(e->position().toPoint());
     const std::int64_t line = doc_.lineOf(pos);
     const std::int64_t start = doc_.lineStart(line), end = doc_.lineEnd(line);
-    if (pos == end && pos > start) --pos;
+    if (pos == end && pos > start) pos = doc_.previousChar(pos);
     if (pos < end) {
-        const int c = charClass(doc_.at(pos));
+        const int c = classAt(pos);
         std::int64_t a = pos, b = pos;
-        while (a > start && charClass(doc_.at(a - 1)) == c) --a;
-        while (b < end && charClass(doc_.at(b)) == c) ++b;
+        while (a > start && classAt(doc_.previousChar(a)) == c) a = doc_.previousChar(a);
+        while (b < end && classAt(b) == c) b = doc_.nextChar(b);
         select(a, b);
         offerPrimary();
     }
@@ -841,10 +999,12 @@ TextView::Heard TextView::hear(std::int64_t from, std::int64_t to) const {
     if (!readerNews().listening()) return h;
     h.listening = true;
     // A CR just before the edit and an LF just after it may pair up with what the edit puts
-    // there or lose their partner: the characters they show then change too.
-    h.front = from > 0 && doc_.at(from - 1) == '\r';
-    h.from = h.front ? from - 1 : from;
-    h.tail = to < doc_.size() && doc_.at(to) == '\n' ? 1 : 0;
+    // there or lose their partner; in UTF-8 the characters either side may take in or lose
+    // bytes: the characters they show then change too.
+    const bool utf8 = doc_.utf8();
+    h.front = from > 0 && (utf8 || doc_.at(from - 1) == '\r');
+    h.from = h.front ? doc_.previousChar(from) : from;
+    if (to < doc_.size()) h.tail = utf8 ? doc_.nextChar(to) - to : doc_.at(to) == '\n' ? 1 : 0;
     const std::int64_t end = to + h.tail;
     h.whole = end - h.from <= kHeardMost;
     h.before = shownText(h.from, h.whole ? end : h.from + kHeardMost);
@@ -856,16 +1016,31 @@ void TextView::tell(const Heard& h, std::int64_t end) {
     end += h.tail;
     const bool whole = end - h.from <= kHeardMost;
     QString before = h.before, now = shownText(h.from, whole ? end : h.from + kHeardMost);
+    if (h.whole && whole && before == now) return;  // the characters shown are the same
     std::int64_t at = doc_.charIndexOf(h.from);
-    // What the widening took in and the edit left as it was is no news.
-    if (h.front && !before.isEmpty() && !now.isEmpty() && before.front() == now.front()) {
-        before.remove(0, 1);
-        now.remove(0, 1);
-        ++at;
+    // What the widening took in and the edit left as it was is no news: one character (one
+    // or two UTF-16 units) at either end.
+    auto firstUnits = [](const QString& t) {
+        return t.size() > 1 && t[0].isHighSurrogate() && t[1].isLowSurrogate() ? 2 : 1;
+    };
+    auto lastUnits = [](const QString& t) {
+        const qsizetype n = t.size();
+        return n > 1 && t[n - 1].isLowSurrogate() && t[n - 2].isHighSurrogate() ? 2 : 1;
+    };
+    if (h.front && !before.isEmpty() && !now.isEmpty()) {
+        const int units = firstUnits(before);
+        if (QStringView(before).left(units) == QStringView(now).left(units)) {
+            before.remove(0, units);
+            now.remove(0, units);
+            ++at;
+        }
     }
-    if (h.tail && h.whole && whole && !before.isEmpty() && !now.isEmpty() && before.back() == now.back()) {
-        before.chop(1);
-        now.chop(1);
+    if (h.tail && h.whole && whole && !before.isEmpty() && !now.isEmpty()) {
+        const int units = lastUnits(before);
+        if (QStringView(before).right(units) == QStringView(now).right(units)) {
+            before.chop(units);
+            now.chop(units);
+        }
     }
     const int position = static_cast<int>(std::min<std::int64_t>(at, INT_MAX));
     if (before.isEmpty() && now.isEmpty()) return;

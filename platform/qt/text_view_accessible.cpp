@@ -18,7 +18,10 @@
 namespace kr::platform {
 namespace {
 
-using Offset = std::int64_t;  // a character's index in the text as shown
+// A character's index in the text as shown: a line break is one character, a UTF-8 sequence
+// one, a character beyond the BMP one (not the two UTF-16 units Qt's own editors count for it:
+// AT-SPI counts characters, and Qt's bridge passes offsets on as they are).
+using Offset = std::int64_t;
 
 int toInt(Offset v) { return static_cast<int>(std::clamp<Offset>(v, INT_MIN, INT_MAX)); }
 
@@ -27,19 +30,29 @@ int toInt(Offset v) { return static_cast<int>(std::clamp<Offset>(v, INT_MIN, INT
 // or anything else, which makes words with its like.
 enum class Kind : unsigned char { Blank, Sign, Letter };
 
+Kind kindOf(char32_t shown) {
+    constexpr std::u32string_view signs = U".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+    return QChar::isSpace(shown)                             ? Kind::Blank
+           : signs.find(shown) != std::u32string_view::npos ? Kind::Sign
+                                                             : Kind::Letter;
+}
+
+// The kinds of the characters that Windows-1252 bytes (and ASCII in UTF-8) show as.
 const std::array<Kind, 256>& kinds() {
     static const std::array<Kind, 256> table = [] {
         std::array<Kind, 256> t{};
-        constexpr std::u16string_view signs = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
-        for (int b = 0; b < 256; ++b) {
-            const char16_t c = TextView::shownChar(static_cast<unsigned char>(b));
-            t[static_cast<std::size_t>(b)] = QChar::isSpace(c)                             ? Kind::Blank
-                                             : signs.find(c) != std::u16string_view::npos ? Kind::Sign
-                                                                                          : Kind::Letter;
-        }
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<std::size_t>(b)] = kindOf(TextView::shownChar(static_cast<unsigned char>(b)));
         return t;
     }();
     return table;
+}
+
+// The characters of a piece of shown text: its UTF-16 units less the second of each pair.
+std::int64_t codePoints(QStringView t) {
+    std::int64_t n = t.size();
+    for (qsizetype i = 1; i < t.size(); ++i) n -= t[i].isLowSurrogate() && t[i - 1].isHighSurrogate();
+    return n;
 }
 
 // A sentence is looked for only this far either side of an offset: in a longer line a sentence
@@ -201,8 +214,7 @@ private:
         start = std::clamp<Offset>(start, 0, count());
         end = std::clamp<Offset>(end, 0, count());
         if (start > end) std::swap(start, end);
-        guarded("TextViewAccessible::edit",
-                [&] { view()->editAsUser(positionOf(start), positionOf(end), fromHostText(text)); });
+        guarded("TextViewAccessible::edit", [&] { view()->replaceAsUser(positionOf(start), positionOf(end), text); });
     }
 
     // ---- Units of text ----
@@ -230,9 +242,9 @@ private:
             return l > 0 ? line(l - 1) : Span{};
         }
         case QAccessible::WordBoundary: {
-            std::int64_t p = positionOf(wordAt(o).from);
-            while (p > 0 && (doc().insideBreak(p - 1) || wordBlank(p - 1))) p -= doc().insideBreak(p - 1) ? 2 : 1;
-            return p > 0 ? wordAt(offsetOf(p - 1)) : Span{};
+            std::int64_t p = wordAround(positionOf(o)).from;
+            while (p > 0 && kindAt(doc().previousChar(p)) == Kind::Blank) p = doc().previousChar(p);
+            return p > 0 ? spanOf(wordAround(doc().previousChar(p))) : Span{};
         }
         case QAccessible::SentenceBoundary: {
             const Span here = sentenceAt(o);
@@ -253,10 +265,10 @@ private:
             return l + 1 < doc().lineCount() ? line(l + 1) : Span{};
         }
         case QAccessible::WordBoundary: {
-            std::int64_t p = positionOf(wordAt(o).to);
+            std::int64_t p = wordAround(positionOf(o)).to;
             const std::int64_t size = doc().size();
-            while (p < size && (doc().insideBreak(p + 1) || wordBlank(p))) p += doc().insideBreak(p + 1) ? 2 : 1;
-            return p < size ? wordAt(offsetOf(p)) : Span{};
+            while (p < size && kindAt(p) == Kind::Blank) p = doc().nextChar(p);
+            return p < size ? spanOf(wordAround(p)) : Span{};
         }
         case QAccessible::SentenceBoundary: {
             // The sentence at the end of a line is the line's last one; the next begins after
@@ -273,59 +285,67 @@ private:
         return {};
     }
 
-    Span line(std::int64_t l) const { return {doc().lineStart(l) - l, doc().lineEnd(l) - l}; }
+    // Positions [from, to) within a line, as offsets.
+    struct Stretch {
+        std::int64_t from, to;
+    };
+    Span spanOf(Stretch s) const {
+        const Offset first = offsetOf(s.from);
+        return {first, first + doc().charsBetween(s.from, s.to)};
+    }
 
-    bool wordBlank(std::int64_t pos) const { return kinds()[doc().at(pos)] == Kind::Blank; }
+    Span line(std::int64_t l) const { return spanOf({doc().lineStart(l), doc().lineEnd(l)}); }
 
-    // The word at an offset as Qt's plain-text editor finds it: back to the start of the word
-    // the offset is in or follows (over blanks), then on to that word's end; both within the
-    // line. At a line's end after a blank or a sign there is none (an empty span there).
-    Span wordAt(Offset o) const {
+    // The kind of the character that begins at a position; a line break is a blank.
+    Kind kindAt(std::int64_t pos) const {
+        const unsigned char b = doc().at(pos);
+        return b < 0x80 || !doc().utf8() ? kinds()[b] : kindOf(view()->shownAt(pos));
+    }
+
+    Span wordAt(Offset o) const { return spanOf(wordAround(positionOf(o))); }
+
+    // The word at a position as Qt's plain-text editor finds it: back to the start of the word
+    // the position is in or follows (over blanks), then on to that word's end; both within the
+    // line. At a line's end after a blank or a sign there is none (an empty stretch there).
+    Stretch wordAround(std::int64_t p) const {
         const ByteDocument& text = doc();
-        const std::int64_t p = positionOf(o), l = text.lineOf(p), s = text.lineStart(l), len = text.lineEnd(l) - s;
-        const auto& kind = kinds();
-        auto k = [&](std::int64_t i) { return kind[text.at(s + i)]; };
-        const std::int64_t rel = p - s;
-        std::int64_t start = rel;
-        if (rel > 0 && !(rel == len && k(rel - 1) != Kind::Letter)) {
-            start = rel < len ? rel + 1 : rel;
-            while (start > 0 && k(start - 1) == Kind::Blank) --start;
-            if (start > 0 && k(start - 1) == Kind::Sign) {
-                while (start > 0 && k(start - 1) == Kind::Sign) --start;
-            } else {
-                while (start > 0 && k(start - 1) == Kind::Letter) --start;
-            }
+        const std::int64_t l = text.lineOf(p), s = text.lineStart(l), e = text.lineEnd(l);
+        auto before = [&](std::int64_t i) { return kindAt(text.previousChar(i)); };
+        std::int64_t start = p;
+        if (p > s && !(p == e && before(p) != Kind::Letter)) {
+            start = p < e ? text.nextChar(p) : p;
+            while (start > s && before(start) == Kind::Blank) start = text.previousChar(start);
+            const Kind k = start > s && before(start) == Kind::Sign ? Kind::Sign : Kind::Letter;
+            while (start > s && before(start) == k) start = text.previousChar(start);
         }
         std::int64_t end = start;
-        if (end < len) {
-            if (k(end) == Kind::Sign) {
-                while (end < len && k(end) == Kind::Sign) ++end;
-            } else {
-                while (end < len && k(end) == Kind::Letter) ++end;
-            }
+        if (end < e) {
+            const Kind k = kindAt(end) == Kind::Sign ? Kind::Sign : Kind::Letter;
+            while (end < e && kindAt(end) == k) end = text.nextChar(end);
         }
-        return {s - l + start, s - l + end};
+        return {start, end};
     }
 
     // The sentence at an offset as Qt's plain-text editor finds it: Unicode's sentence
     // boundaries within the line.
     Span sentenceAt(Offset o) const {
         const ByteDocument& text = doc();
-        const std::int64_t p = positionOf(o), l = text.lineOf(p), s = text.lineStart(l), len = text.lineEnd(l) - s;
-        const std::int64_t rel = p - s;
-        const std::int64_t from = std::max<std::int64_t>(0, rel - kSentenceReach);
-        const std::int64_t to = std::min(len, rel + kSentenceReach);
-        const Offset base = s - l + from;
-        Span r{base, base + (to - from)};
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, view()->shownText(s + from, s + to));
-        const int within = static_cast<int>(rel - from);
+        const std::int64_t p = positionOf(o), l = text.lineOf(p), s = text.lineStart(l), e = text.lineEnd(l);
+        // The piece looked in, whole characters.
+        std::int64_t from = std::max<std::int64_t>(s, p - kSentenceReach), to = std::min(e, p + kSentenceReach);
+        if (text.insideChar(from)) from = text.nextChar(text.previousChar(from));
+        if (text.insideChar(to)) to = text.previousChar(to);
+        const Offset base = offsetOf(from);
+        const QString shown = view()->shownText(from, to);
+        Span r{base, base + codePoints(shown)};
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, shown);
+        const auto within = view()->shownText(from, p).size();  // in UTF-16 units, as the finder counts
         finder.setPosition(within);
-        int previous = within;
-        if (!(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
-            previous = static_cast<int>(finder.toPreviousBoundary());
-        const int next = static_cast<int>(finder.toNextBoundary());
-        if (next != -1) r.to = base + next;
-        if (previous != -1) r.from = base + previous;
+        qsizetype previous = within;
+        if (!(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)) previous = finder.toPreviousBoundary();
+        const qsizetype next = finder.toNextBoundary();
+        if (next != -1) r.to = base + codePoints(QStringView(shown).left(next));
+        if (previous != -1) r.from = base + codePoints(QStringView(shown).left(previous));
         return r;
     }
 };

@@ -1,11 +1,16 @@
 #pragma once
 // What assistive technology (a screen reader over AT-SPI) sees of a TextView: an editable,
-// multi-line text whose characters are those the view shows, a CR LF line break being the one
-// character "\n", with its caret, its selection, its characters, words, sentences and lines and
-// where each is drawn, and edits that go through the view's own edit path as the user's. It
-// answers as Qt's plain-text editor answers for the same text (lines as that editor's without
-// wrapping), and never copies the document: every call reads only the part it is asked about,
-// through the line index.
+// multi-line text whose characters are those the view shows, every line break (CR LF, LF, CR)
+// being the one character "\n", with its caret, its selection, its characters, words, sentences
+// and lines and where each is drawn, and edits that go through the view's own edit path as the
+// user's. It answers as Qt's plain-text editor answers for the same text (lines as that
+// editor's without wrapping), and never copies the document: every call reads only the part it
+// is asked about, through the line index.
+//
+// Offsets count characters (code points), as AT-SPI does and as Qt's bridge hands them on
+// unchanged; Qt's own editors count UTF-16 units, which differ only after a character beyond
+// the BMP (an emoji is one character here, two units there). Offsets in a UTF-8 document are
+// counted from the start of the text.
 #include <QAccessible>
 
 namespace kr::platform {
