@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "text/ansi.hpp"
 
 namespace kr::editor {
@@ -124,7 +128,120 @@ char32_t pieni(char32_t c) {
 
 }  // namespace
 
+#if defined(__x86_64__)
+// Sixteen bytes at a time with SSSE3: each byte is checked against the one to three bytes
+// before it through three table lookups (the lead byte's high and low half, the next byte's
+// high half), whose flags agree only for valid UTF-8; a run of ASCII only checks that no
+// sequence was left unfinished before it. The tables' bits, by what they catch:
+namespace simd {
+constexpr std::uint8_t TooShort = 1 << 0;    // a lead byte followed by ASCII or another lead
+constexpr std::uint8_t TooLong = 1 << 1;     // ASCII followed by a continuation byte
+constexpr std::uint8_t Overlong3 = 1 << 2;   // E0 followed by 80..9F
+constexpr std::uint8_t TooLarge = 1 << 3;    // F4 followed by 90..BF, or F5..FF
+constexpr std::uint8_t Surrogate = 1 << 4;   // ED followed by A0..BF
+constexpr std::uint8_t Overlong2 = 1 << 5;   // C0 or C1
+constexpr std::uint8_t TooLarge1000 = 1 << 6;
+constexpr std::uint8_t Overlong4 = 1 << 6;   // F0 followed by 80..8F
+constexpr std::uint8_t TwoConts = 1 << 7;    // two continuation bytes (fine as the 3rd or 4th byte)
+constexpr std::uint8_t Carry = TooShort | TooLong | TwoConts;
+
+struct Tila {
+    __m128i edellinen = _mm_setzero_si128();  // the previous block
+    __m128i kesken = _mm_setzero_si128();     // non-zero: the previous block ended mid-sequence
+    __m128i virhe = _mm_setzero_si128();
+    bool korkeita = false;                    // a byte outside ASCII was seen
+};
+
+__attribute__((target("ssse3"))) inline void lohko(Tila& s, __m128i syote) {
+    const int korkeat = _mm_movemask_epi8(syote);
+    if (korkeat == 0) {
+        s.virhe = _mm_or_si128(s.virhe, s.kesken);
+        s.kesken = _mm_setzero_si128();
+        s.edellinen = syote;
+        return;
+    }
+    s.korkeita = true;
+    const __m128i matala = _mm_set1_epi8(0x0F);
+    const __m128i ed1 = _mm_alignr_epi8(syote, s.edellinen, 15);
+    const __m128i ed2 = _mm_alignr_epi8(syote, s.edellinen, 14);
+    const __m128i ed3 = _mm_alignr_epi8(syote, s.edellinen, 13);
+    auto ylempi = [&](__m128i v) { return _mm_and_si128(_mm_srli_epi16(v, 4), matala); };
+    const __m128i t1 = _mm_setr_epi8(TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong,
+                                     TwoConts, TwoConts, TwoConts, TwoConts, TooShort | Overlong2, TooShort,
+                                     TooShort | Overlong3 | Surrogate,
+                                     static_cast<char>(TooShort | TooLarge | TooLarge1000 | Overlong4));
+    const __m128i t2 = _mm_setr_epi8(
+        static_cast<char>(Carry | Overlong3 | Overlong2 | Overlong4), static_cast<char>(Carry | Overlong2), Carry, Carry,
+        Carry | TooLarge, static_cast<char>(Carry | TooLarge | TooLarge1000), static_cast<char>(Carry | TooLarge | TooLarge1000),
+        static_cast<char>(Carry | TooLarge | TooLarge1000), static_cast<char>(Carry | TooLarge | TooLarge1000),
+        static_cast<char>(Carry | TooLarge | TooLarge1000), static_cast<char>(Carry | TooLarge | TooLarge1000),
+        static_cast<char>(Carry | TooLarge | TooLarge1000), static_cast<char>(Carry | TooLarge | TooLarge1000),
+        static_cast<char>(Carry | TooLarge | TooLarge1000 | Surrogate), static_cast<char>(Carry | TooLarge | TooLarge1000),
+        static_cast<char>(Carry | TooLarge | TooLarge1000));
+    const __m128i t3 = _mm_setr_epi8(
+        TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,
+        static_cast<char>(TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge1000 | Overlong4),
+        static_cast<char>(TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge),
+        static_cast<char>(TooLong | Overlong2 | TwoConts | Surrogate | TooLarge),
+        static_cast<char>(TooLong | Overlong2 | TwoConts | Surrogate | TooLarge), TooShort, TooShort, TooShort, TooShort);
+    const __m128i erikoiset = _mm_and_si128(
+        _mm_and_si128(_mm_shuffle_epi8(t1, ylempi(ed1)), _mm_shuffle_epi8(t2, _mm_and_si128(ed1, matala))),
+        _mm_shuffle_epi8(t3, ylempi(syote)));
+    // The third and fourth bytes of a sequence must be continuation bytes (their TwoConts flag
+    // is then expected, bit 7).
+    const __m128i kolmas = _mm_subs_epu8(ed2, _mm_set1_epi8(static_cast<char>(0xE0 - 1)));
+    const __m128i neljas = _mm_subs_epu8(ed3, _mm_set1_epi8(static_cast<char>(0xF0 - 1)));
+    const __m128i pitaa = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_or_si128(kolmas, neljas), _mm_setzero_si128()),
+                                           _mm_set1_epi8(static_cast<char>(0x80)));
+    s.virhe = _mm_or_si128(s.virhe, _mm_xor_si128(pitaa, erikoiset));
+    // Whether the block ends inside a sequence: a lead byte too near its end.
+    const __m128i raja = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                                       static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    s.kesken = _mm_subs_epu8(syote, raja);
+    s.edellinen = syote;
+}
+
+__attribute__((target("ssse3"))) bool tarkista(const std::string_view* palat, int n, bool& korkeita) {
+    Tila s;
+    unsigned char valissa[16];
+    std::size_t valissaOn = 0;
+    for (int k = 0; k < n; ++k) {
+        const auto* p = reinterpret_cast<const unsigned char*>(palat[k].data());
+        std::size_t m = palat[k].size(), i = 0;
+        // A block begun at the end of one piece is finished from the next.
+        while (valissaOn > 0 && valissaOn < 16 && i < m) valissa[valissaOn++] = p[i++];
+        if (valissaOn == 16) {
+            lohko(s, _mm_loadu_si128(reinterpret_cast<const __m128i*>(valissa)));
+            valissaOn = 0;
+        }
+        for (; i + 16 <= m; i += 16) lohko(s, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        while (i < m) valissa[valissaOn++] = p[i++];
+    }
+    if (valissaOn > 0) {
+        // The last bytes, padded with ASCII: an unfinished sequence meets it and is caught.
+        std::memset(valissa + valissaOn, 0, 16 - valissaOn);
+        lohko(s, _mm_loadu_si128(reinterpret_cast<const __m128i*>(valissa)));
+    }
+    s.virhe = _mm_or_si128(s.virhe, s.kesken);
+    korkeita = s.korkeita;
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(s.virhe, _mm_setzero_si128())) == 0xFFFF;
+}
+}  // namespace simd
+#endif
+
 Utf8Tarkistus tarkistaUtf8(Palat teksti) {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("ssse3")) {
+        const std::string_view palat[] = {teksti.alku, teksti.loppu};
+        Utf8Tarkistus t;
+        t.kelvollinen = simd::tarkista(palat, 2, t.monitavuisia);
+        return t;
+    }
+#endif
+    return tarkistaUtf8Tavuittain(teksti);
+}
+
+Utf8Tarkistus tarkistaUtf8Tavuittain(Palat teksti) {
     Utf8Tarkistus t;
     // A sequence cut by the joint of the pieces is finished from the start of the second.
     unsigned char kesken[4];

@@ -54,6 +54,8 @@ struct Utf8Tarkistus {
     bool monitavuisia = false;
 };
 Utf8Tarkistus tarkistaUtf8(Palat teksti);
+// The same a byte at a time (what the fast form is checked against).
+Utf8Tarkistus tarkistaUtf8Tavuittain(Palat teksti);
 
 // UTF-16 bytes (without their mark) as UTF-8; nothing when they are not valid UTF-16 (an odd
 // length, a lone surrogate).

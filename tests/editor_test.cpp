@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <random>
 #include <unistd.h>
 
 #include "editor/document.hpp"
@@ -814,6 +816,48 @@ TEST_F(Editor, ASaveSaysWhatTheFileCouldNotKeep) {
     EXPECT_NE(ui.shown.back().prompt.find("Teksti on tallennettu tiedostoon\n" + path + "\nmutta:"), std::string::npos)
         << ui.shown.back().prompt;
     EXPECT_EQ(readFile(root / "toinen.txt"), "vanha\r\n");
+}
+
+// What opens as UTF-8: valid UTF-8 holding a multi-byte character, wherever the text's two
+// pieces meet; the fast check agrees with the plain one on known cases and on random bytes.
+TEST(Utf8Check, FindsValidUtf8AndNothingElse) {
+    struct Case {
+        std::string bytes;
+        bool valid, multibyte;
+    } cases[] = {
+        {"plain ASCII", true, false},
+        {"p\xC3\xA4iv\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80", true, true},
+        {"\xC3", false, false},                  // cut at the end
+        {"\xE2\x82", false, false},
+        {"\xC0\xAF", false, false},              // overlong
+        {"\xE0\x80\xAF", false, false},
+        {"\xED\xA0\x80", false, false},          // a surrogate
+        {"\xF4\x90\x80\x80", false, false},      // past U+10FFFF
+        {"\xE4iti", false, false},                // Windows-1252
+        {"a\x80", false, false},                  // a stray continuation byte
+        {std::string(40, 'a') + "\xC3\xA4" + std::string(40, 'b'), true, true},
+        {std::string(31, 'a') + "\xE2\x82", false, false},
+    };
+    auto both = [](std::string_view s, std::size_t k) {
+        const editor::Palat p{s.substr(0, k), s.substr(k)};
+        return std::pair{editor::tarkistaUtf8(p), editor::tarkistaUtf8Tavuittain(p)};
+    };
+    for (const Case& c : cases)
+        for (std::size_t k = 0; k <= c.bytes.size(); ++k) {
+            const auto [fast, plain] = both(c.bytes, k);
+            EXPECT_EQ(fast.kelvollinen, c.valid) << testing::PrintToString(c.bytes) << " split at " << k;
+            EXPECT_EQ(plain.kelvollinen, c.valid) << testing::PrintToString(c.bytes) << " split at " << k;
+            if (c.valid) EXPECT_EQ(fast.monitavuisia, c.multibyte);
+        }
+    std::mt19937 rng(2026);
+    const unsigned char tavut[] = {'a', '\n', 0x80, 0x8F, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5};
+    for (int i = 0; i < 20000; ++i) {
+        std::string s(rng() % 48, 'a');
+        for (char& ch : s) ch = static_cast<char>(tavut[rng() % sizeof tavut]);
+        const auto [fast, plain] = both(s, rng() % (s.size() + 1));
+        ASSERT_EQ(fast.kelvollinen, plain.kelvollinen) << testing::PrintToString(s);
+        if (plain.kelvollinen) ASSERT_EQ(fast.monitavuisia, plain.monitavuisia) << testing::PrintToString(s);
+    }
 }
 
 // A character ANSI lacks, pasted into an ANSI document, is never made '?': the first time the

@@ -178,9 +178,10 @@ ByteDocument::Filled TextView::setAllTextFrom(std::size_t size, const std::funct
 void TextView::afterAssign() {
     anchor_ = caret_ = 0;
     wantedColumn_ = -1;
-    // Without a tab every line of Windows-1252 is as wide as its bytes: the widest is known
-    // from the index. Lines of UTF-8 are measured.
-    const bool measured = doc_.assignedTabs() || doc_.utf8();
+    // Without a tab a line is at most as wide as its bytes (exactly so in Windows-1252): the
+    // widest is known from the index, and a large UTF-8 document is not counted through for a
+    // scroll bar. Lines with tabs are measured.
+    const bool measured = doc_.assignedTabs();
     widest_ = measured ? 0 : doc_.assignedLongest();
     if (measured) widen(0, doc_.lineCount() - 1);
     updateScrollBars();
@@ -197,8 +198,8 @@ void TextView::setUtf8(bool on) {
     doc_.setUtf8(on);
     tell(h, doc_.size());
     placeSelection(anchor_, caret_);
-    widest_ = 0;
-    widen(0, doc_.lineCount() - 1);
+    widest_ = doc_.assignedTabs() ? 0 : doc_.longestLine();
+    if (doc_.assignedTabs()) widen(0, doc_.lineCount() - 1);
     updateScrollBars();
     ensureCaretVisible();
     viewport()->update();
@@ -548,9 +549,10 @@ void TextView::widen(std::int64_t fromLine, std::int64_t toLine) {
     toLine = std::min(toLine, doc_.lineCount() - 1);
     for (std::int64_t line = fromLine; line <= toLine; ++line) {
         const std::int64_t start = doc_.lineStart(line), end = doc_.lineEnd(line);
-        // A line is at most as wide as its bytes, eight times that with tabs.
+        // A line is at most as wide as its bytes without a tab, eight times that with tabs:
+        // only a line with tabs that may be the widest is measured.
         std::int64_t width = end - start;
-        if (width + kTabWidth * width > widest_ && !plain(start, end)) width = columnOf(end);
+        if (width + kTabWidth * width > widest_ && hasTab(doc_, start, end)) width = columnOf(end);
         widest_ = std::max(widest_, width);
     }
 }
