@@ -9,6 +9,7 @@
 #endif
 
 #include "text/ansi.hpp"
+#include "text/utf8.hpp"
 
 namespace kr::editor {
 
@@ -73,38 +74,11 @@ bool kelvollinenSarja(const unsigned char* s, int n) {
     return true;
 }
 
-// Decodes one character of valid UTF-8 at i (moving i past it); a byte of no valid sequence
-// is taken alone, as its own value.
+// Decodes one character at i (moving i past it); a byte of no valid sequence is U+FFFD.
 char32_t pura(std::string_view s, std::size_t& i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const unsigned char b = p[i];
-    const int n = sarjanPituus(b);
-    if (n <= 1 || i + static_cast<std::size_t>(n) > s.size() || !kelvollinenSarja(p + i, n)) {
-        ++i;
-        return b;
-    }
-    char32_t c = n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
-    for (int k = 1; k < n; ++k) c = (c << 6) | (p[i + static_cast<std::size_t>(k)] & 0x3F);
-    i += static_cast<std::size_t>(n);
-    return c;
-}
-
-void lisaaUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    const text::Utf8Char c = text::readUtf8(reinterpret_cast<const unsigned char*>(s.data()) + i, s.size() - i);
+    i += static_cast<std::size_t>(c.length);
+    return c.code;
 }
 
 // The lower-case form of a letter of the Latin, Greek and Cyrillic alphabets; every other
@@ -317,7 +291,7 @@ std::optional<std::string> utf16ToUtf8(std::string_view tavut, bool isoPaaEnsin)
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             return std::nullopt;
         }
-        lisaaUtf8(out, c);
+        text::appendUtf8(out, c);
     }
     return out;
 }

@@ -134,41 +134,6 @@ std::string fromHostText(QStringView text) {
 
 // ---- The text of a multi-line box ----
 
-Utf8Char readUtf8(const unsigned char* p, std::size_t n) {
-    const unsigned b = p[0];
-    if (b < 0x80) return {b, 1};
-    // The lead byte tells the length and the range of the second byte (no overlong form, no
-    // surrogate, nothing beyond U+10FFFF).
-    std::size_t length;
-    char32_t code;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-        code = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        code = b & 0x0F;
-        if (b == 0xE0) lo = 0xA0;
-        if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        code = b & 0x07;
-        if (b == 0xF0) lo = 0x90;
-        if (b == 0xF4) hi = 0x8F;
-    } else {
-        return {kReplacementChar, 1};
-    }
-    if (n < length) return {kReplacementChar, 1};
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned c = p[i];
-        if (c < lo || c > hi) return {kReplacementChar, 1};
-        lo = 0x80;
-        hi = 0xBF;
-        code = (code << 6) | (c & 0x3F);
-    }
-    return {code, static_cast<int>(length)};
-}
-
 void appendCodePoint(QString& out, char32_t code) {
     if (code < 0x10000) {
         out += QChar(static_cast<char16_t>(code));
@@ -178,25 +143,6 @@ void appendCodePoint(QString& out, char32_t code) {
     }
 }
 
-namespace {
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-}  // namespace
 
 bool toDocumentBytes(QStringView text, bool utf8, std::string_view lineBreak, std::string& out, std::string* foreign) {
     out.reserve(out.size() + static_cast<std::size_t>(text.size()));
@@ -217,7 +163,7 @@ bool toDocumentBytes(QStringView text, bool utf8, std::string_view lineBreak, st
             c = kReplacementChar;  // half a pair is no character
         }
         if (utf8) {
-            appendUtf8(out, c);
+            text::appendUtf8(out, c);
             continue;
         }
         const int b = text::unicodeToAnsi(c);
@@ -228,7 +174,7 @@ bool toDocumentBytes(QStringView text, bool utf8, std::string_view lineBreak, st
         fits = false;
         if (foreign && seen.find(c) == std::u32string::npos) {
             seen += c;
-            appendUtf8(*foreign, c);
+            text::appendUtf8(*foreign, c);
         }
     }
     return fits;

@@ -13,6 +13,7 @@
 
 #include "platform/forms.hpp"
 #include "platform/qt/text_view.hpp"
+#include "text/utf8.hpp"
 
 namespace kr::platform {
 
@@ -50,15 +51,9 @@ std::string fromHostText(QStringView text);
 
 // ---- The text of a multi-line box, going in and out ----
 
-// The character that a UTF-8 sequence at the start of [p, p + n) encodes, and its length; a
-// byte that begins no well-formed sequence (a stray continuation byte, a cut or overlong
-// sequence, a surrogate, beyond U+10FFFF) is U+FFFD of one byte.
-struct Utf8Char {
-    char32_t code;
-    int length;
-};
-Utf8Char readUtf8(const unsigned char* p, std::size_t n);
-inline constexpr char32_t kReplacementChar = 0xFFFD;
+using text::kReplacementChar;
+using text::readUtf8;
+using text::Utf8Char;
 // Appends a code point to a QString (two units beyond the BMP).
 void appendCodePoint(QString& out, char32_t code);
 
