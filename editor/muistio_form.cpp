@@ -148,6 +148,7 @@ void FrmKuveroMuistio::design() {
     {
         ControlDesign d = ControlDesign::of("txtEtsi", Kind::TextBox, "", 6030, 50, 1980, 285);
         d.accessibleName = "Etsi";
+        d.unicode = true;  // any character a document may hold
         add(std::move(d));
     }
     {
@@ -163,6 +164,7 @@ void FrmKuveroMuistio::design() {
     {
         ControlDesign d = ControlDesign::of("txtKorvaa", Kind::TextBox, "", 13500, 50, 1725, 285);
         d.accessibleName = "Korvaava";
+        d.unicode = true;
         add(std::move(d));
     }
     c("cmdKorvaa", Kind::Button, "Korvaa", 15420, 50, 1170, 300).on().click = [this] { cmdKorvaa_Click(); };
@@ -800,8 +802,14 @@ void FrmKuveroMuistio::palautaKeskeneraiset() {
 void FrmKuveroMuistio::etsi(int suunta) {
     auto& box = teksti();
     const bool utf8 = editor::onUtf8(mMuoto.merkisto);
-    // The search bar holds ANSI text; a UTF-8 document is searched for the same characters.
-    const std::string haettava = utf8 ? text::ansiToUtf8(ctl("txtEtsi").text()) : ctl("txtEtsi").text();
+    // The search bar holds UTF-8, any character; an ANSI document is searched for the same
+    // characters as its bytes, and holds none that ANSI lacks.
+    const std::string haettavaUtf8 = ctl("txtEtsi").text();
+    if (!utf8 && !editor::ensimmainenVieras(haettavaUtf8).empty()) {
+        alaohje();
+        return;
+    }
+    const std::string haettava = utf8 ? haettavaUtf8 : text::utf8ToAnsi(haettavaUtf8);
     const bool tarkka = ctl("chkSamaKirjasinkoko").value() == 1;
     const std::int64_t alku = box.selStart(), pituus = box.selLength();
     std::int64_t pos = 0;
@@ -848,8 +856,12 @@ void FrmKuveroMuistio::cmdKorvaa_Click() {
             pf::MsgBox("Valitse teksti, joka korvataan", pf::mb::OKOnly, "Kuvero Ruzarir");
             return;
         }
+        // The replacement bar holds UTF-8: a character an ANSI text lacks is asked about as a
+        // typed one is.
         const std::string korvaava = ctl("txtKorvaa").text();
-        box.setSelText(editor::onUtf8(mMuoto.merkisto) ? text::ansiToUtf8(korvaava) : korvaava);
+        if (!editor::onUtf8(mMuoto.merkisto) && !editor::ensimmainenVieras(korvaava).empty() && !vieraitaMerkkeja(korvaava))
+            return;
+        box.setSelText(editor::onUtf8(mMuoto.merkisto) ? korvaava : text::utf8ToAnsi(korvaava));
         etsi(mEtsintaSuunta);
     });
 }

@@ -169,6 +169,9 @@ struct ControlDesign {
     // What a screen reader calls a control that has no label of its own beside it (a text box
     // takes its label's caption otherwise).
     std::string accessibleName;
+    // A one-line text box whose text is UTF-8: it takes every character (a search bar that
+    // searches documents of any encoding). Positions and lengths count its bytes.
+    bool unicode = false;
 
     // The usual row of a design table: name, kind, caption, place and size in twips.
     static ControlDesign of(std::string name, Kind kind, std::string caption, int left, int top, int width,

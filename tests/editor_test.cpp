@@ -910,7 +910,7 @@ TEST_F(Editor, SearchInAUtf8DocumentFindsItsCharacters) {
     auto& w = start();
     w.levylta(doc("u.txt", "x \xC3\x84iti \xCE\xA9 \xC3\xA4ITI\n"));  // x Äiti Ω äITI
     w.teksti().setSelection(0, 0);
-    w.ctl("txtEtsi").setText("äiti"_a);
+    w.ctl("txtEtsi").setText("äiti");  // the search bar takes UTF-8
     w.cmdEtsi_Click(0);
     EXPECT_EQ(w.teksti().selStart(), 2);
     EXPECT_EQ(w.teksti().selLength(), 5);
@@ -919,6 +919,18 @@ TEST_F(Editor, SearchInAUtf8DocumentFindsItsCharacters) {
     w.ctl("chkSamaKirjasinkoko").setValue(1);
     w.cmdEtsi_Click(0);
     EXPECT_EQ(w.teksti().selStart(), 11) << "matching case: only äITI is not it, so none moves";
+
+    // The search bar takes any character: found in a UTF-8 text; an ANSI text holds none of
+    // those ANSI lacks (its "?" is not one).
+    w.ctl("txtEtsi").setText("\xCE\xA9");
+    w.teksti().setSelection(0, 0);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(w.teksti().selStart(), 8);
+    w.levylta(doc("a.txt", "\xE4 ?\r\n"));
+    w.teksti().setSelection(0, 0);
+    w.cmdEtsi_Click(0);
+    EXPECT_EQ(w.teksti().selStart(), 0);
+    EXPECT_EQ(w.teksti().selLength(), 0);
 }
 
 TEST_F(Editor, FindNextAndPreviousWrapAround) {

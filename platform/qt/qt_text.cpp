@@ -313,9 +313,10 @@ void QtTextStore::replaceSelection(std::string_view text) {
 
 // ---- QtLineStore ----
 
-QtLineStore::QtLineStore(Control& owner) : owner_(owner), widget_(new QLineEdit) {
+QtLineStore::QtLineStore(Control& owner)
+    : owner_(owner), widget_(new QLineEdit), utf8_(owner.design().unicode) {
     widget_->setMaxLength(INT_MAX);
-    widget_->setValidator(new AnsiValidator(widget_));
+    if (!utf8_) widget_->setValidator(new AnsiValidator(widget_));
     changeConnection_ = QObject::connect(widget_, &QLineEdit::textChanged, widget_, [this] {
         if (!quiet_) guarded("text box change", [&] { owner_.raiseChange(); });
     });
@@ -326,13 +327,34 @@ QtLineStore::~QtLineStore() {
     if (widget_ && !widget_->parent()) delete widget_.data();
 }
 
-std::string QtLineStore::text() const { return widget_ ? fromWidgetText(widget_->text()) : std::string(); }
+std::string QtLineStore::fromWidget(const QString& t) const { return utf8_ ? t.toStdString() : fromWidgetText(t); }
 
-std::int64_t QtLineStore::length() const { return widget_ ? widget_->text().size() : 0; }
+QString QtLineStore::toWidget(std::string_view t) const {
+    return utf8_ ? QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())) : toWidgetText(t, false);
+}
+
+std::int64_t QtLineStore::modelPosition(int p) const {
+    if (!utf8_ || !widget_) return p;
+    return static_cast<std::int64_t>(widget_->text().left(p).toUtf8().size());
+}
+
+int QtLineStore::widgetPosition(std::int64_t p) const {
+    if (!utf8_ || !widget_) return static_cast<int>(p);
+    const std::string t = text();
+    p = std::clamp<std::int64_t>(p, 0, static_cast<std::int64_t>(t.size()));
+    return static_cast<int>(QString::fromUtf8(t.data(), static_cast<qsizetype>(p)).size());
+}
+
+std::string QtLineStore::text() const { return widget_ ? fromWidget(widget_->text()) : std::string(); }
+
+std::int64_t QtLineStore::length() const {
+    if (!widget_) return 0;
+    return utf8_ ? static_cast<std::int64_t>(widget_->text().toUtf8().size()) : widget_->text().size();
+}
 
 void QtLineStore::setText(std::string_view text) {
     if (!widget_) return;
-    QString next = toWidgetText(text, false);
+    QString next = toWidget(text);
     if (next == widget_->text()) return;
     {
         Quiet q(quiet_);
@@ -344,27 +366,31 @@ void QtLineStore::setText(std::string_view text) {
 
 std::int64_t QtLineStore::selStart() const {
     if (!widget_) return 0;
-    return widget_->hasSelectedText() ? widget_->selectionStart() : widget_->cursorPosition();
+    return modelPosition(widget_->hasSelectedText() ? widget_->selectionStart() : widget_->cursorPosition());
 }
 
-std::int64_t QtLineStore::selLength() const { return widget_ ? widget_->selectionLength() : 0; }
+std::int64_t QtLineStore::selLength() const {
+    if (!widget_ || !widget_->hasSelectedText()) return 0;
+    return modelPosition(widget_->selectionEnd()) - modelPosition(widget_->selectionStart());
+}
 
 void QtLineStore::setSelection(std::int64_t start, std::int64_t length) {
     if (!widget_) return;
     std::int64_t n = this->length();
     start = std::clamp<std::int64_t>(start, 0, n);
     length = std::clamp<std::int64_t>(length, 0, n - start);
-    if (length == 0) widget_->setCursorPosition(static_cast<int>(start));
-    else widget_->setSelection(static_cast<int>(start), static_cast<int>(length));
+    const int from = widgetPosition(start), to = widgetPosition(start + length);
+    if (to == from) widget_->setCursorPosition(from);
+    else widget_->setSelection(from, to - from);
 }
 
-std::string QtLineStore::selText() const { return widget_ ? fromWidgetText(widget_->selectedText()) : std::string(); }
+std::string QtLineStore::selText() const { return widget_ ? fromWidget(widget_->selectedText()) : std::string(); }
 
 void QtLineStore::replaceSelection(std::string_view text) {
     if (!widget_) return;
     {
         Quiet q(quiet_);
-        widget_->insert(toWidgetText(text, false));
+        widget_->insert(toWidget(text));
     }
     owner_.raiseChange();
 }

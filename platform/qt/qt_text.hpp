@@ -134,6 +134,13 @@ private:
     QPointer<QLineEdit> widget_;
     QMetaObject::Connection changeConnection_;
     bool quiet_ = false;
+    bool utf8_ = false;  // the text is UTF-8 (ControlDesign::unicode)
+    // The widget's text as the model's text, and back; a position in the widget's text as the
+    // model counts it.
+    std::string fromWidget(const QString& t) const;
+    QString toWidget(std::string_view t) const;
+    std::int64_t modelPosition(int widgetPosition) const;
+    int widgetPosition(std::int64_t modelPosition) const;
 };
 
 }  // namespace kr::platform
