@@ -92,7 +92,8 @@ void BM_StatusLine60000(benchmark::State& state) {
     const std::string text = documentOf(60000, false);
     const std::string saved = text.substr(0, 59999) + "x";
     for (auto _ : state)
-        benchmark::DoNotOptimize(kr::editor::tilarivi(text, 30000, "C:\\Data\\muistio.txt", text != saved, "Luettu"));
+        benchmark::DoNotOptimize(kr::editor::tilarivi(kr::editor::sijainti(text, 30000, false), "ANSI, Windows (CR LF)",
+                                                      "C:\\Data\\muistio.txt", text != saved, "Luettu"));
 }
 BENCHMARK(BM_StatusLine60000)->Unit(benchmark::kMicrosecond);
 

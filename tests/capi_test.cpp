@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "kuvero.h"
+#include "schema.hpp"
 
 #ifndef KUVERO_SEPA_SCHEMA
 #define KUVERO_SEPA_SCHEMA ""
@@ -737,17 +738,9 @@ kuvero_payment maksu(double summa, const char* nimi, const char* iban) {
     return p;
 }
 
-// What the bank's schema finds wrong with a file ("" when nothing, or when the machine lacks
-// the schema or xmllint).
+// What the bank's schema finds wrong with a file ("" when nothing).
 std::string skeemavirheet(const fs::path& tiedosto, const std::string& skeema = KUVERO_SEPA_SCHEMA) {
-    if (skeema.empty() || !fs::exists(skeema) || std::system("command -v xmllint >/dev/null 2>&1") != 0) return {};
-    std::string out;
-    if (FILE* p = ::popen(("xmllint --noout --schema '" + skeema + "' '" + tiedosto.string() + "' 2>&1").c_str(), "r")) {
-        char buf[512];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        if (::pclose(p) == 0) return {};
-    }
-    return out.empty() ? "xmllint failed" : out;
+    return kr::test::schemaErrors(tiedosto, skeema);
 }
 
 TEST_F(CapiTest, AFileOfAllThreeFormsIsMadeWholeWithItsIdentifiersDrawnAtOnce) {

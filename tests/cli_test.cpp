@@ -13,6 +13,7 @@
 #include "cli/kuvero_cli.hpp"
 #include "services/errors.hpp"
 #include "cli_fixture.hpp"
+#include "schema.hpp"
 
 #ifndef KUVERO_SEPA_SCHEMA
 #define KUVERO_SEPA_SCHEMA ""
@@ -289,11 +290,7 @@ TEST_F(Cli, SepaFileFromCsv) {
     EXPECT_NE(xml.find("<Nm>Oy Ab; Kauppa</Nm>"), std::string::npos);
     EXPECT_NE(xml.find("<CtgyPurp>SALA</CtgyPurp>"), std::string::npos);
     EXPECT_TRUE(fs::exists(root / "sepapmt.oma"));
-    const std::string schema = KUVERO_SEPA_SCHEMA;
-    if (!schema.empty() && fs::exists(schema) && std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-        const std::string cmd = "xmllint --noout --schema '" + schema + "' '" + out + "' 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    EXPECT_EQ(schemaErrors(out, KUVERO_SEPA_SCHEMA), "");
 
     // The payments may come from standard input; the file then goes to standard output.
     r = run({"sepa", "--debtor-name", "M", "--debtor-iban", "FI5542345670000081", "--debtor-bic", "HELSFIHH",

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kuvero.h"
+#include "schema.hpp"
 
 #ifndef KUVERO_TOOL
 #error "KUVERO_TOOL names the kuvero program under test"
@@ -296,20 +297,10 @@ std::vector<Tulos> pythonilla(const std::vector<std::pair<Maksu, Maksaja>>& tapa
 #endif
 }
 
-// What the bank's schema finds wrong with a file: "" when nothing, or when the build names no
-// schema or the machine has no xmllint.
+// What the bank's schema finds wrong with a file: "" when nothing.
 std::string skeemavirheet(const std::string& xml, const fs::path& kansio) {
-#ifdef KUVERO_SEPA_SCHEMA
-    if (!fs::exists(KUVERO_SEPA_SCHEMA) || std::system("command -v xmllint >/dev/null 2>&1") != 0) return {};
     kirjoita(kansio / "tarkistettava.xml", xml);
-    const int tila = aja({"/bin/sh", "-c", "exec xmllint --noout --schema \"$0\" \"$1\"", KUVERO_SEPA_SCHEMA,
-                          (kansio / "tarkistettava.xml").string()},
-                         {}, "/dev/null", kansio / "xmllint.out", kansio / "xmllint.err");
-    return tila == 0 ? std::string() : "xmllint " + std::to_string(tila) + ": " + lue(kansio / "xmllint.err");
-#else
-    (void)xml, (void)kansio;
-    return {};
-#endif
+    return kr::test::schemaErrors(kansio / "tarkistettava.xml", KUVERO_SEPA_SCHEMA);
 }
 
 // The one payment of a file, without the identifier that differs from file to file.

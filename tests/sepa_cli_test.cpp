@@ -6,6 +6,7 @@
 
 #include "cli_fixture.hpp"
 #include "platform/database.hpp"
+#include "schema.hpp"
 
 #ifndef KUVERO_SEPA_SCHEMA
 #define KUVERO_SEPA_SCHEMA ""
@@ -43,15 +44,8 @@ protected:
     }
     // Validates a file against the schema; false with the reason in *why when it fails.
     static bool schemaValid(const fs::path& file, std::string* why, const std::string& schema = KUVERO_SEPA_SCHEMA) {
-        const std::string cmd = "xmllint --noout --schema '" + schema + "' '" + file.string() + "' 2>&1";
-        std::FILE* p = ::popen(cmd.c_str(), "r");
-        char buf[512];
-        why->clear();
-        while (std::fgets(buf, sizeof buf, p)) *why += buf;
-        return ::pclose(p) == 0;
-    }
-    static bool schemaAvailable(const std::string& schema = KUVERO_SEPA_SCHEMA) {
-        return !schema.empty() && fs::exists(schema) && std::system("command -v xmllint >/dev/null 2>&1") == 0;
+        *why = schemaErrors(file, schema);
+        return why->empty();
     }
     std::size_t counterRows(const char* file) {
         const fs::path p = root / "laskurit" / file;
@@ -207,7 +201,6 @@ TEST_F(SepaCli, ThePain09FormAndItsOptions) {
     EXPECT_EQ(counterRows("sepapmt.oma"), 0u);
 
     // Every block form, as it is and in the basic set; --pain 02 is the default form.
-    const bool skeema = schemaAvailable(KUVERO_SEPA09_SCHEMA);
     struct Form {
         std::vector<std::pair<std::string, std::string>> options;
         const char* nimi;  // the first payee as written
@@ -244,10 +237,8 @@ TEST_F(SepaCli, ThePain09FormAndItsOptions) {
         std::size_t blocks = 0;
         for (std::size_t p = 0; (p = xml.find("<PmtInf>", p)) != std::string::npos; ++p) ++blocks;
         EXPECT_EQ(blocks, f.blocks);
-        if (skeema) {
-            std::string why;
-            EXPECT_TRUE(schemaValid(out, &why, KUVERO_SEPA09_SCHEMA)) << why;
-        }
+        std::string why;
+        EXPECT_TRUE(schemaValid(out, &why, KUVERO_SEPA09_SCHEMA)) << why;
         fs::remove(out);
     }
     Result r = run(args({{"--pain", "02"}}, csv, out.string()));
@@ -268,7 +259,6 @@ TEST_F(SepaCli, ThePain09FormAndItsOptions) {
     r = run(args({{"--pain", "09"}, {"--basic-characters", ""}, {"--debtor-name", "A & B"}}, csv, out.string()));
     EXPECT_EQ(r.status, cli::kInvalid);
     EXPECT_EQ(r.err.rfind("kuvero sepa: --debtor-name: the character '&' has no counterpart", 0), 0u) << r.err;
-    if (!skeema) GTEST_SKIP() << "the pain.001.001.09 schema or xmllint is not available: the files were not validated";
 }
 
 TEST_F(SepaCli, CountersThatCannotBeDrawnWriteNoFile) {
@@ -300,7 +290,6 @@ TEST_F(SepaCli, CountersThatCannotBeDrawnWriteNoFile) {
 }
 
 TEST_F(SepaCli, DefaultFilesInEveryFormValidate) {
-    if (!schemaAvailable()) GTEST_SKIP() << "the schema or xmllint is not available";
     // Finnish letters and & < > " ' in every free text, and in the values written unchanged
     // that a row can carry; codes in lower case and references with spaces.
     const std::string riskit = "&<>\"'";
@@ -435,10 +424,8 @@ TEST_F(SepaCli, MorePaymentsThanASixteenBitCountGoIntoOneFile) {
     EXPECT_EQ(tx, static_cast<std::size_t>(n));
     EXPECT_NE(xml.find("<Nm>Saaja 40000</Nm>"), std::string::npos);
     EXPECT_EQ(counterRows("sepapmt.oma"), static_cast<std::size_t>(n) + 1);
-    if (schemaAvailable()) {
-        std::string why;
-        EXPECT_TRUE(schemaValid(out, &why)) << why;
-    }
+    std::string why;
+    EXPECT_TRUE(schemaValid(out, &why)) << why;
 }
 
 // The family's Windows paths work as in the library: a backslash separates folders and c: is

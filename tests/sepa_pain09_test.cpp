@@ -15,6 +15,7 @@
 #include "library/bank/sepa_validation.hpp"
 #include "services/globals.hpp"
 #include "text/ansi.hpp"
+#include "schema.hpp"
 
 #ifndef KUVERO_SEPA09_SCHEMA
 #define KUVERO_SEPA09_SCHEMA ""
@@ -91,14 +92,9 @@ protected:
 
     // What the bank's schema finds wrong with a file: "" when nothing.
     std::string skeemavirheet(const std::string& xml) {
-        const fs::path f = root / "tarkistettava.xml", e = root / "xmllint.err";
+        const fs::path f = root / "tarkistettava.xml";
         writeFile(f, xml);
-        const std::string komento = "xmllint --noout --schema '" + std::string(KUVERO_SEPA09_SCHEMA) + "' '" +
-                                    f.string() + "' 2>'" + e.string() + "' >/dev/null";
-        return std::system(komento.c_str()) == 0 ? std::string() : readFile(e);
-    }
-    bool skeemaSaatavilla() {
-        return fs::exists(KUVERO_SEPA09_SCHEMA) && std::system("command -v xmllint >/dev/null 2>&1") == 0;
+        return schemaErrors(f, KUVERO_SEPA09_SCHEMA);
     }
 
     static SepaMaksaja maksaja() { return {"30.8.2024", "Maksaja Oy", "0123456789", "FI55 4234 5670 0000 81", "HELSFIHH"}; }
@@ -115,7 +111,6 @@ protected:
 // characters XML must escape and Finnish letters in every free text, and references of both
 // kinds, is taken by the schema; its blocks, counts, sums and identifiers are the form's.
 TEST_F(Sepa09, EveryFormIsTakenByTheSchema) {
-    const bool skeema = skeemaSaatavilla();
     // Free texts: in UTF-8 with everything XML escapes, in the basic set what it can carry.
     const auto texts = [](bool perus) {
         struct {
@@ -176,9 +171,7 @@ TEST_F(Sepa09, EveryFormIsTakenByTheSchema) {
             maksut[2].katu = t.katu, maksut[2].hetu = t.hetu;  // a street without its town
         }
         const std::string xml = sepa09_Tiedosto(a, d, maksut);
-        if (skeema) {
-            EXPECT_EQ(skeemavirheet(xml), "");
-        }
+        EXPECT_EQ(skeemavirheet(xml), "");
 
         // The form's blocks: one per payment, or one for all; the counts and sums of each.
         const bool yksittain = c.muoto == Sepa09Muoto::Yksittain;
@@ -249,14 +242,12 @@ TEST_F(Sepa09, EveryFormIsTakenByTheSchema) {
             EXPECT_NE(xml.find("Muller-Ludenscheid &apos;Ex&apos; - aoa?"), std::string::npos);
         }
     }
-    if (!skeema) GTEST_SKIP() << "no xmllint or no schema at " << KUVERO_SEPA09_SCHEMA << ": the files were not validated";
 }
 
 // The bad payments every door refuses are refused here for the same reasons, with the amount as
 // a number (the C library's, Python's) and as a text (the tool's); nothing is drawn for them.
 // Good ones go into a file the schema takes.
 TEST_F(Sepa09, RefusesTheSharedBadPaymentsForTheSameReasons) {
-    const bool skeema = skeemaSaatavilla();
     const auto summa = [](double x, std::string teksti) {
         return [=](SepaMaksu& m, SepaMaksaja&) { m.summa = x, m.summaTekstina = teksti; };
     };
@@ -343,9 +334,7 @@ TEST_F(Sepa09, RefusesTheSharedBadPaymentsForTheSameReasons) {
                 EXPECT_EQ(t.kentta, nullptr) << "taken";
                 EXPECT_FALSE(portti) << "taken here, refused by the gate";
                 EXPECT_NE(xml.find("<InstdAmt Ccy=\"EUR\">" + std::string(t.syy) + "</InstdAmt>"), std::string::npos) << xml;
-                if (skeema) {
-                    EXPECT_EQ(skeemavirheet(xml), "");
-                }
+                EXPECT_EQ(skeemavirheet(xml), "");
             } catch (const Sepa09Hylatty& e) {
                 ASSERT_NE(t.kentta, nullptr) << e.what();
                 const Sepa09Vika& v = e.vika();
@@ -359,7 +348,6 @@ TEST_F(Sepa09, RefusesTheSharedBadPaymentsForTheSameReasons) {
             }
         }
     }
-    if (!skeema) GTEST_SKIP() << "no xmllint or no schema: the files taken were not validated";
 }
 
 // What this form cannot carry is refused in its field, never dropped or replaced in silence.
@@ -486,9 +474,7 @@ TEST_F(Sepa09, SavesTheWholeFileOrNothing) {
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u);
     EXPECT_EQ(xml.substr(xml.size() - 13), "</Document>\r\n");
     EXPECT_EQ(kaikki(xml, "NbOfTxs"), (std::vector<std::string>{"2", "2"}));
-    if (skeemaSaatavilla()) {
-        EXPECT_EQ(skeemavirheet(xml), "");
-    }
+    EXPECT_EQ(skeemavirheet(xml), "");
 }
 
 // CreDtTm is the local time with the offset its zone has at that instant: in Finland +02:00 in

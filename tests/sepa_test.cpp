@@ -13,6 +13,7 @@
 #include "library/bank/sepa_file.hpp"
 #include "platform/database.hpp"
 #include "text/error.hpp"
+#include "schema.hpp"
 
 #ifndef KUVERO_SEPA_SCHEMA
 #define KUVERO_SEPA_SCHEMA ""
@@ -418,15 +419,12 @@ TEST_F(Sepa, IdentifiersUsedPerForm) {
 TEST_F(Sepa, CompleteFilesValidateAgainstTheSchema) {
     const char* env = std::getenv("KUVERO_SEPA_SCHEMA");
     const std::string schema = env && *env ? env : KUVERO_SEPA_SCHEMA;
-    if (schema.empty() || !fs::exists(schema)) GTEST_SKIP() << "schema not found: " << schema;
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
     g().gSepaUtf8 = "ok";
     g().gSepaAinaBIC = 1;
     for (int form : {0, 1, 2}) {
         const std::string path = file("tiedosto.xml");
         completeFile(path, form);
-        const std::string cmd = "xmllint --noout --schema '" + schema + "' '" + path + "' >" + file("xmllint.log") + " 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << "form " << form << ": " << readFile(root / "xmllint.log");
+        EXPECT_EQ(schemaErrors(path, schema), "") << "form " << form;
     }
 }
 
