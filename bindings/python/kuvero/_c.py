@@ -9,16 +9,12 @@ import re
 
 OK, REPORTED, WARNED, FAILED, INVALID_ARGUMENT, NO_MEMORY, WRONG_ORDER, UNANSWERED, NEEDS_WINDOW = range(9)
 
-_STATUS_NAMES = {
-    REPORTED: "the routine reported a run-time error",
-    WARNED: "the routine warned about its input",
-    FAILED: "a run-time error reached the caller",
-    INVALID_ARGUMENT: "invalid argument",
-    NO_MEMORY: "out of memory",
-    WRONG_ORDER: "out of order",
-    UNANSWERED: "a question was left unanswered",
-    NEEDS_WINDOW: "the routine needs a window",
-}
+
+
+def status_text(status: int) -> str:
+    """The library's own name of a status ("invalid argument"): kuvero_status_text, one table
+    for C and Python."""
+    return lib.kuvero_status_text(status).decode("utf-8")
 
 
 class KuveroError(Exception):
@@ -28,7 +24,7 @@ class KuveroError(Exception):
     gave nothing)."""
 
     def __init__(self, status: int, number: int, text: str, site: int, result: object = None) -> None:
-        super().__init__(f"{text or _STATUS_NAMES.get(status, 'error')} (status {status}, error {number})")
+        super().__init__(f"{text or status_text(status)} (status {status}, error {number})")
         self.status, self.number, self.text, self.site, self.result = status, number, text, site, result
 
 
@@ -223,6 +219,7 @@ _PROTOTYPES = {
     "kuvero_sepa_set_version": ([ctypes.c_void_p, _i], _i),
     "kuvero_sepa_set_basic_characters": ([ctypes.c_void_p, _i], _i),
     "kuvero_version": ([], ctypes.c_char_p),
+    "kuvero_status_text": ([_i], ctypes.c_char_p),
     "kuvero_number_check": ([_i, _T, _INT, _OUT], _i),
     "kuvero_number_check_many": ([_i, _T, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_size_t], _i),
     "kuvero_iban_check_strict": ([_T, _INT, _INT], _i),
