@@ -9,11 +9,11 @@ set_target_properties(kuvero_text kuvero_platform kuvero_services kuvero_library
 
 add_library(kuvero_c SHARED capi/boundary.cpp capi/routines.cpp capi/sepa.cpp capi/numbers.cpp)
 # The soname stays libkuvero.so.1 while programs built against an earlier header keep working;
-# the file's version follows the newest version node of capi/kuvero.map (KUVERO_1.2).
+# the file's version follows the newest version node of capi/kuvero.map (KUVERO_1.3).
 set_target_properties(kuvero_c PROPERTIES
   OUTPUT_NAME kuvero
   EXPORT_NAME kuvero
-  VERSION 1.2.0
+  VERSION 1.3.0
   SOVERSION 1
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON

@@ -2,7 +2,8 @@
  * kuvero.h - the Kuvero family's business library for C and other languages.
  *
  * Finnish bank accounts and IBANs, BICs and country codes, the ISO 20022 credit-transfer file
- * (pain.001.001.02) with its identifier counters, payment references, identity codes and
+ * (pain.001.001.02, or pain.001.001.09 by kuvero_sepa_set_version) with its identifier
+ * counters, payment references, identity codes and
  * business IDs, barcodes and the bank barcode, deadline rules, banking days and arithmetic in
  * numeric fields. Link with -lkuvero (pkg-config kuvero, or find_package(Kuvero) and the
  * target Kuvero::kuvero).
@@ -56,31 +57,65 @@
  * another thread that calls the library.
  *
  * VERSIONS AND COMPATIBILITY. The library is libkuvero.so.1, and a program built against this
- * header runs with every later libkuvero.so.1. The soname (and KUVERO_VERSION_MAJOR's meaning
- * for this file) changes only with a change that could break such a program. Within it, a new
- * release may
+ * header, or an earlier one, runs with every later libkuvero.so.1. The soname (and
+ * KUVERO_VERSION_MAJOR's meaning for this file) changes only with a change that could break such
+ * a program. Within it, a new release may
  *   - add functions, statuses and the values of other enumerations (a caller treats a status it
  *     does not know as a failure; kuvero_status_text still names it);
  *   - add fields at the end of a struct that begins with a size (kuvero_debtor, kuvero_payment),
  *     whose zero value keeps what the release before did;
+ *   - give a function a new version beside the old one (see below);
  *   - document more of what a function does, never less;
- * and it never removes or renames a function, changes its arguments, its result or the meaning
- * of a value, nor reorders, retypes or removes a field.
- * Every exported symbol carries the version node of the release that added it: KUVERO_1 for
- * the first interface, KUVERO_1.1 for kuvero_status_text, kuvero_version,
- * kuvero_version_number and the checks of numbers as typed (kuvero_number_check,
- * kuvero_number_check_many, kuvero_iban_check_strict). Each node inherits the one before it, and a symbol never moves to
- * another node. A program records the nodes it uses, so one that needs KUVERO_1.1 refuses to
- * start with a library that lacks it rather than fail at the call. kuvero_version and
- * kuvero_version_number tell the release actually loaded; the KUVERO_VERSION macros, the one
- * the program was compiled with.
+ * and it never removes or renames a function, changes the arguments or the result of a
+ * function's existing version, changes the meaning of a value, nor reorders, retypes or
+ * removes a field.
+ *
+ * Every exported symbol carries the version node of the release that added it (capi/kuvero.map
+ * in the sources); each node inherits the one before it, and a symbol never leaves its node:
+ *   KUVERO_1    the first interface (libkuvero.so.1.0.0), every function not named below, with the
+ *               unsized kuvero_debtor_v1 and kuvero_payment_v1 in the five payment functions;
+ *   KUVERO_1.1  kuvero_status_text, kuvero_version, kuvero_version_number and the checks of
+ *               numbers as typed (kuvero_number_check, kuvero_number_check_many,
+ *               kuvero_iban_check_strict);
+ *   KUVERO_1.2  kuvero_sepa_set_version and kuvero_sepa_set_basic_characters;
+ *   KUVERO_1.3  the sized kuvero_debtor and kuvero_payment: new default versions of
+ *               kuvero_SEPA_Tilisiirto_KotimaanMaksu, kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra,
+ *               kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu, kuvero_SEPA_Tilisiirto_SepaEraAloita
+ *               and kuvero_SEPA_Tilisiirto_SepaMaksu.
+ * A program records the node of each symbol it uses when it is linked, and the dynamic linker
+ * binds it to that version: a program that needs a node refuses to start with a library that
+ * lacks it ("version `KUVERO_1.3' not found") rather than fail, or crash, at the call. A
+ * function whose arguments change keeps its old version: the five payment functions are in the
+ * library twice, name@KUVERO_1 taking the unsized layouts of the first interface and the
+ * default name@@KUVERO_1.3 taking the sized ones. A program built against the first header was
+ * bound to name@KUVERO_1 and keeps calling it; a program linked now is bound to
+ * name@@KUVERO_1.3. kuvero_version and kuvero_version_number tell the release actually loaded;
+ * the KUVERO_VERSION macros, the one the program was compiled with.
  *
  * STRUCTS THAT GROW. A struct the caller fills begins with size_t size, set to sizeof of the
- * struct (kuvero_payment p = {sizeof p}; or p.size = sizeof p). The library reads only the
- * fields that size covers, and refuses (KUVERO_INVALID_ARGUMENT) a size smaller than the
- * struct's first version. A larger struct, from a newer header, is taken when every field
- * beyond the ones this library knows is zero; one that sets such a field is refused, since
- * this library could not do what the field asks.
+ * struct (kuvero_payment p = {sizeof p}; or p.size = sizeof p): the size is the version of the
+ * struct the program was compiled with, not a length the library trusts blindly. The library
+ * reads only the fields that size covers, and refuses (KUVERO_INVALID_ARGUMENT, "payment.size
+ * is ...") a size smaller than the struct's first sized version (48 bytes for kuvero_debtor, 96
+ * for kuvero_payment on 64-bit systems) or beyond 64 KiB. A larger struct, from a newer
+ * header, is taken when every field beyond the ones this library knows is zero; one that sets
+ * such a field is refused, since this library could not do what the field asks.
+ *
+ * THE FIRST LAYOUTS. kuvero_debtor_v1 and kuvero_payment_v1 are the first interface's structs,
+ * field for field the same as the sized ones without the size. The library takes them through
+ * the functions' KUVERO_1 versions only, which a program reaches by being built against this
+ * header with KUVERO_API_V1 defined before it is included:
+ *     #define KUVERO_API_V1
+ *     #include <kuvero.h>
+ * kuvero_debtor and kuvero_payment then name the first layouts (so an initialiser written for
+ * the first header, kuvero_debtor d = {"30.8.2024", NULL, ...}, compiles as it did) and the five
+ * payment functions are bound to their KUVERO_1 versions. That needs the GNU assembler's
+ * .symver (GCC or Clang on ELF; readelf --dyn-syms shows name@KUVERO_1 in the program), and
+ * link-time optimisation is not promised to keep the binding; a call bound to the sized
+ * version by mistake is refused, not misread, because what the first field of an unsized
+ * struct holds (a date's address, an amount of at least a cent) is far beyond any size. New
+ * programs leave KUVERO_API_V1 undefined and fill the sized structs. The functions' KUVERO_1
+ * versions check a payment and a payer as the KUVERO_1.3 ones do (THE CHECKS below).
  *
  * LEFT OUT. The routines that draw on a printer (se_EAN13Paperille, se_Code39Paperille,
  * se_ViivakuvioPaperille, se_ViivakuvioPaperilleEiEndDoc, se_ViivakuvioPaperillePikseleina)
@@ -272,8 +307,10 @@ KUVERO_API kuvero_status kuvero_fe_ryhmittele(const char* text, int group_length
 KUVERO_API kuvero_status kuvero_sepa_IlmanValiviivaa(const char* text, char** out);
 /* The length of the IBANs of a country (two capitals), 0 for a country without IBANs. [MT-safe] */
 KUVERO_API kuvero_status kuvero_fe_IBANinPituus(const char* country, int* out);
-/* 1 for a complete IBAN of any country: capitals and digits of the country's length, the
- * mod-97 check, and for FI a valid account. No spaces, capitals only. [MT-safe] */
+/* 1 for a complete IBAN of any country: capitals and digits of the country's length, check
+ * digits 02 to 98 that pass the mod-97 check, and the national check digits of the account where
+ * the country has them (FI, ES, BE, FR, IT, NO, PT and others: see kuvero_number_check). No
+ * spaces, capitals only. [MT-safe] */
 KUVERO_API kuvero_status kuvero_fe_OnkoTaydellinenIBAN(const char* iban, int* out);
 /* 1 for an ISO 3166 alpha-2 code in capitals. [MT-safe] */
 KUVERO_API kuvero_status kuvero_fe_OnkoISOMaakoodi(const char* code, int* out);
@@ -313,7 +350,8 @@ KUVERO_API kuvero_status kuvero_SEPA_Tilikentasta_IBAN_ja_BIC_kenttiin(const cha
                                                                       const char* bic_column);
 
 /* ---------------------------------------------------------------------------------------
- * The credit-transfer file (ISO 20022 pain.001.001.02)
+ * The credit-transfer file (ISO 20022 pain.001.001.02, or pain.001.001.09 by
+ * kuvero_sepa_set_version)
  * ------------------------------------------------------------------------------------- */
 
 /* A new message identifier (1-12345678-20240827084404-10000001) from the counter sepamsg.oma
@@ -367,6 +405,34 @@ typedef struct kuvero_sepa kuvero_sepa;
  * the same reasons the tool gives. What passes is recorded as the file will carry it: texts
  * trimmed, the IBAN, BIC, reference and country in capitals without spaces. */
 
+/* The payer and the date of a payment-information block, as the first interface laid it out, without
+ * a size: the structs of the payment functions' KUVERO_1 versions (see THE FIRST LAYOUTS).
+ * The fields mean what kuvero_debtor's do. */
+typedef struct kuvero_debtor_v1 {
+    const char* date;
+    const char* name;
+    const char* bank_party_id;
+    const char* iban;
+    const char* bic;
+} kuvero_debtor_v1;
+
+/* One payment as the first interface laid it out, without a size; the fields mean what
+ * kuvero_payment's do. */
+typedef struct kuvero_payment_v1 {
+    double amount;
+    const char* name;
+    const char* iban;
+    const char* bic;
+    const char* reference;
+    const char* message;
+    const char* tax_text;
+    const char* street;
+    const char* town;
+    const char* country;
+    const char* personal_id;
+} kuvero_payment_v1;
+
+#ifndef KUVERO_API_V1
 /* The payer and the date of a payment-information block. */
 typedef struct kuvero_debtor {
     size_t size;                /* sizeof(kuvero_debtor), see STRUCTS THAT GROW */
@@ -396,6 +462,21 @@ typedef struct kuvero_payment {
     const char* country;        /* ... and country code (FI when street or town is given alone) */
     const char* personal_id;    /* the SEPA batch only: a private person's identity code */
 } kuvero_payment;
+#else
+/* A source written for the first header: the old names are the first layouts, struct tags too, and
+ * the payment functions below are bound to their KUVERO_1 versions, which take them. */
+#define kuvero_debtor kuvero_debtor_v1
+#define kuvero_payment kuvero_payment_v1
+#if defined(__GNUC__) && defined(__ELF__)
+#define KUVERO_V1_(name) ".symver " #name ", " #name "@KUVERO_1\n\t"
+__asm__(KUVERO_V1_(kuvero_SEPA_Tilisiirto_KotimaanMaksu) KUVERO_V1_(kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra)
+        KUVERO_V1_(kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu) KUVERO_V1_(kuvero_SEPA_Tilisiirto_SepaEraAloita)
+        KUVERO_V1_(kuvero_SEPA_Tilisiirto_SepaMaksu));
+#undef KUVERO_V1_
+#else
+#error "KUVERO_API_V1 binds symbol versions with the GNU assembler's .symver: GCC or Clang on an ELF system"
+#endif
+#endif
 
 /* Begins a file: output_path (NULL to keep the file in memory only), the initiating party's
  * name (a free text of at most 70 characters) and bank identifier (at most 35, ASCII), the
@@ -628,8 +709,10 @@ KUVERO_API kuvero_status kuvero_MatemaattisestiLaskettuQk(const char* expression
 typedef enum kuvero_number {
     /* An IBAN of any country by the IBAN registry: a country with IBANs, its length, the
      * BBAN's layout (digits and letters where the registry has them), the mod-97 check
-     * digits, and for FI the account inside (kuvero_fe_TarkistaTili). Compact form
-     * FI2112345600000785. */
+     * digits (02 to 98, as ISO 13616 gives them), and the check digits the BBAN carries in the
+     * countries whose account numbers have them (for FI the account, kuvero_fe_TarkistaTili;
+     * BA, BE, CZ, EE, ES, FR, HR, HU, IT, MC, ME, MK, NO, PT, RS, SI, SK, SM by their own
+     * rules). Compact form FI2112345600000785. */
     KUVERO_NUMBER_IBAN = 1,
     /* A Finnish account in plain form (123456-785: a hyphen after the bank's six digits, 9
      * to 15 characters) or machine form (14 digits), and its check digit
@@ -643,11 +726,22 @@ typedef enum kuvero_number {
     KUVERO_NUMBER_RF = 4,
     /* A personal identity code PPKKVVXNNNY: digits where digits stand, a century sign X (-, +
      * or A; with kuvero_set_UudetVuosisatamerkit also Y, X, W, V, U and B to F), a birth date
-     * that exists, and the check character (kuvero_fe_OnkoHetuOK). */
+     * that exists, an individual number NNN from 002 to 899 (000 and 001 are never given, 900
+     * to 999 only in temporary codes: KUVERO_FAULT_COMPONENT), and the check character
+     * (kuvero_fe_OnkoHetuOK, which takes any individual number). */
     KUVERO_NUMBER_HETU = 5,
     /* A business ID NNNNNNN-T (kuvero_fe_YtunnuksenTarkistus); eight digits without the
      * hyphen are taken too. Compact form: NNNNNNN-T. */
     KUVERO_NUMBER_YTUNNUS = 6,
+    /* A personal identity code as KUVERO_NUMBER_HETU, temporary codes (900 to 999) taken. */
+    KUVERO_NUMBER_HETU_TEMPORARY = 7,
+    /* A Finnish VAT number: FI and the business ID's eight digits without the hyphen
+     * (FI20774740), or the eight digits alone; hyphens are dropped as spaces are. Compact form:
+     * the eight digits. */
+    KUVERO_NUMBER_ALV = 8,
+    /* An IBAN as KUVERO_NUMBER_IBAN without the check digits inside the BBAN: the registry's
+     * country, length and layout and the mod-97 check digits only. */
+    KUVERO_NUMBER_IBAN_REGISTRY = 9,
     /* Not a value: keeps the type as wide as an int in C and C++ alike, so a value another
      * release adds, or any int a caller passes, stays representable and is refused, not undefined. */
     KUVERO_NUMBER_INT_ = 0x7fffffff
@@ -659,7 +753,8 @@ typedef enum kuvero_fault {
     KUVERO_FAULT_LENGTH = 2,    /* too short or too long for its kind (or its country) */
     KUVERO_FAULT_CHECKSUM = 3,  /* a check digit or check character does not match */
     KUVERO_FAULT_COMPONENT = 4,  /* a part names what does not exist: a country without IBANs,
-                                   a birth date that is no date */
+                                   a birth date that is no date, an individual number that is
+                                   not given */
     /* Not a value: keeps the type as wide as an int in C and C++ alike, so a value another
      * release adds, or any int a caller passes, stays representable and is refused, not undefined. */
     KUVERO_FAULT_INT_ = 0x7fffffff

@@ -20,6 +20,7 @@
 #include "kuvero.h"
 #include "library/bank/accounts.hpp"
 #include "library/bank/iban_layouts.hpp"
+#include "library/codes/identity.hpp"
 #include "library/codes/references.hpp"
 #include "services/globals.hpp"
 
@@ -40,7 +41,7 @@ bool numeroita(std::string_view s) {
 
 // The kind of number an argument names.
 kuvero_number laji(int kind) {
-    if (kind < KUVERO_NUMBER_IBAN || kind > KUVERO_NUMBER_YTUNNUS)
+    if (kind < KUVERO_NUMBER_IBAN || kind > KUVERO_NUMBER_IBAN_REGISTRY)
         throw VaaraArgumentti{"the kind of number " + std::to_string(kind) + " is not one this library knows"};
     return static_cast<kuvero_number>(kind);
 }
@@ -119,15 +120,17 @@ private:
 
 // ---- the checks, each over a compact text ----
 
-kuvero_fault iban(std::string_view s) {
-    switch (ibanVika(s)) {
+// With kansallinen, the check digits inside the BBAN too (a Finnish IBAN's account, a Spanish
+// one's D.C., ...).
+kuvero_fault iban(std::string_view s, bool kansallinen) {
+    switch (ibanVika(s, kansallinen)) {
     case IbanVika::Ei: return KUVERO_FAULT_NONE;
     case IbanVika::Merkit:
     case IbanVika::Rakenne: return KUVERO_FAULT_FORMAT;
     case IbanVika::Pituus: return KUVERO_FAULT_LENGTH;
     case IbanVika::Maa: return KUVERO_FAULT_COMPONENT;
     case IbanVika::Tarkiste:
-    case IbanVika::Tili: return KUVERO_FAULT_CHECKSUM;
+    case IbanVika::Kansallinen: return KUVERO_FAULT_CHECKSUM;
     }
     return KUVERO_FAULT_FORMAT;
 }
@@ -201,8 +204,9 @@ struct Merkisto {
 // The family's check character (fe_OnkoHetuOK's): the nine digits of the date and the
 // individual number as one number, modulo 31, picks it. Worked out here over a code whose
 // structure is already checked, which is all fe_OnkoHetuOK would still test; the tests hold
-// the two together.
-kuvero_fault hetu(std::string_view s) {
+// the two together. Before it, the individual number: one never given (000, 001) is refused,
+// and a temporary one (900 to 999) unless tilapainen (hetunYksilonumero).
+kuvero_fault hetu(std::string_view s, bool tilapainen) {
     static constexpr std::string_view kTarkistemerkit = "0123456789ABCDEFHJKLMNPRSTUVWXY";
     static constexpr Merkisto kTarkiste{kTarkistemerkit}, kVuosisata{"-+A"}, kUudetVuosisadat{"-+ABCDEFYXWVU"};
     if (s.size() != 11) return KUVERO_FAULT_LENGTH;
@@ -211,6 +215,9 @@ kuvero_fault hetu(std::string_view s) {
         return KUVERO_FAULT_FORMAT;
     auto kaksi = [&](std::size_t i) { return (s[i] - '0') * 10 + (s[i + 1] - '0'); };
     if (!paivamaara(vuosisadanAlku(s[6]) + kaksi(4), kaksi(2), kaksi(0))) return KUVERO_FAULT_COMPONENT;
+    const Yksilonumero yksilo = hetunYksilonumero(s);
+    if (yksilo == Yksilonumero::EiAnneta || (yksilo == Yksilonumero::Tilapainen && !tilapainen))
+        return KUVERO_FAULT_COMPONENT;
     std::uint32_t luku = 0;
     for (std::size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u}) luku = luku * 10 + static_cast<std::uint32_t>(s[i] - '0');
     return s[10] == kTarkistemerkit[luku % 31] ? KUVERO_FAULT_NONE : KUVERO_FAULT_CHECKSUM;
@@ -240,23 +247,45 @@ kuvero_fault ytunnus(std::string_view s) {
     return s[8] - '0' == (r == 0 ? 0 : 11 - r) ? KUVERO_FAULT_NONE : KUVERO_FAULT_CHECKSUM;
 }
 
+// A Finnish VAT number (arvonlisäverotunniste) as typed: FI and the business ID's eight
+// digits, the hyphen left out (FI20774740), or the eight digits alone; hyphens anywhere are
+// dropped as spaces are. The compact form is the eight digits.
+std::string alvTiivis(std::string_view s) {
+    if (s.starts_with("FI")) s.remove_prefix(2);
+    std::string out;
+    for (char c : s)
+        if (c != '-') out += c;
+    return out;
+}
+
+// The digits, eight of them, and the business ID's check digit last.
+kuvero_fault alv(std::string_view s) {
+    const std::string t = alvTiivis(s);
+    if (t.empty() || !numeroita(t)) return KUVERO_FAULT_FORMAT;
+    if (t.size() != 8) return KUVERO_FAULT_LENGTH;
+    return ytunnus(t);
+}
+
 kuvero_fault tarkista(kuvero_number l, const Tiivis& t) {
     if (t.muuMerkki()) return KUVERO_FAULT_FORMAT;
     const std::string_view s = t.nakyma();
     switch (l) {
-    case KUVERO_NUMBER_IBAN: return iban(s);
+    case KUVERO_NUMBER_IBAN: return iban(s, true);
+    case KUVERO_NUMBER_IBAN_REGISTRY: return iban(s, false);
     case KUVERO_NUMBER_ACCOUNT: return tili(s);
     case KUVERO_NUMBER_REFERENCE: return viite(s);
     case KUVERO_NUMBER_RF: return rf(s);
-    case KUVERO_NUMBER_HETU: return hetu(s);
+    case KUVERO_NUMBER_HETU: return hetu(s, false);
+    case KUVERO_NUMBER_HETU_TEMPORARY: return hetu(s, true);
     case KUVERO_NUMBER_YTUNNUS: return ytunnus(s);
+    case KUVERO_NUMBER_ALV: return alv(s);
     case KUVERO_NUMBER_INT_: break;
     }
     return KUVERO_FAULT_FORMAT;
 }
 
 // The compact form: the machine form of an account that has one, a business ID with its
-// hyphen, every other number as it is left by the cleaning.
+// hyphen, a VAT number's eight digits, every other number as it is left by the cleaning.
 std::string tiivisMuoto(kuvero_number l, const Tiivis& t) {
     const std::string_view s = t.nakyma();
     if (l == KUVERO_NUMBER_ACCOUNT && !t.muuMerkki() && tilinRakenne(s) == KUVERO_FAULT_NONE) {
@@ -264,6 +293,7 @@ std::string tiivisMuoto(kuvero_number l, const Tiivis& t) {
         if (!kone.empty()) return kone;
     }
     if (l == KUVERO_NUMBER_YTUNNUS && ilmanViivaa(s)) return std::string(s.substr(0, 7)) + '-' + s[7];
+    if (l == KUVERO_NUMBER_ALV) return alvTiivis(s);
     return std::string(s);
 }
 

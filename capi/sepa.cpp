@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -109,9 +110,48 @@ T rakenne(const T* p, const char* mika, std::size_t ensimmainenKoko) {
     std::memcpy(&t, p, std::min(koko, sizeof(T)));
     return t;
 }
-// The first versions' sizes: they stay when fields are added.
-constexpr std::size_t kMaksajaAluksi = sizeof(kuvero_debtor);
-constexpr std::size_t kMaksuAluksi = sizeof(kuvero_payment);
+// The first sized versions' sizes, up to their last fields: they stay when fields are added.
+constexpr std::size_t kMaksajaAluksi = offsetof(kuvero_debtor, bic) + sizeof(kuvero_debtor::bic);
+constexpr std::size_t kMaksuAluksi = offsetof(kuvero_payment, personal_id) + sizeof(kuvero_payment::personal_id);
+
+// The first interface's unsized structs, which the KUVERO_1 versions of the payment functions
+// take: their layouts are fixed for ever, and each is the sized struct's first version without
+// the size.
+static_assert(sizeof(kuvero_debtor_v1) == 5 * sizeof(const char*));
+static_assert(sizeof(kuvero_payment_v1) == sizeof(double) + 10 * sizeof(const char*));
+static_assert(kMaksajaAluksi == sizeof(std::size_t) + sizeof(kuvero_debtor_v1));
+static_assert(kMaksuAluksi == sizeof(std::size_t) + sizeof(kuvero_payment_v1));
+
+// A struct of the first interface as the sized one of its first version, in `uusi`; NULL stays
+// NULL, to be refused as the sized versions refuse it.
+const kuvero_debtor* kokoon(const kuvero_debtor_v1* p, kuvero_debtor& uusi) {
+    if (!p) return nullptr;
+    uusi = kuvero_debtor{};
+    uusi.size = kMaksajaAluksi;
+    uusi.date = p->date;
+    uusi.name = p->name;
+    uusi.bank_party_id = p->bank_party_id;
+    uusi.iban = p->iban;
+    uusi.bic = p->bic;
+    return &uusi;
+}
+const kuvero_payment* kokoon(const kuvero_payment_v1* p, kuvero_payment& uusi) {
+    if (!p) return nullptr;
+    uusi = kuvero_payment{};
+    uusi.size = kMaksuAluksi;
+    uusi.amount = p->amount;
+    uusi.name = p->name;
+    uusi.iban = p->iban;
+    uusi.bic = p->bic;
+    uusi.reference = p->reference;
+    uusi.message = p->message;
+    uusi.tax_text = p->tax_text;
+    uusi.street = p->street;
+    uusi.town = p->town;
+    uusi.country = p->country;
+    uusi.personal_id = p->personal_id;
+    return &uusi;
+}
 
 std::string teksti(const char* p, const char* mika) { return ansiksiTaiNull(p, mika).value_or(""); }
 
@@ -229,6 +269,19 @@ void tarkistaKansio(const std::string& polku) {
 
 }  // namespace
 
+// The payment functions are in the library twice (kuvero.h, VERSIONS AND COMPATIBILITY):
+// name@KUVERO_1 takes the first interface's unsized structs, the default name@@KUVERO_1.3 the
+// sized ones. Each is defined under a name of its own (name_v1, name_v13), which
+// capi/kuvero.map keeps inside the library, and exported under the versioned name; a program
+// linked now is bound to the default.
+#define KUVERO_KAHDESTI(nimi) \
+    __asm__(".symver " #nimi "_v1, " #nimi "@KUVERO_1\n\t.symver " #nimi "_v13, " #nimi "@@KUVERO_1.3")
+KUVERO_KAHDESTI(kuvero_SEPA_Tilisiirto_KotimaanMaksu);
+KUVERO_KAHDESTI(kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra);
+KUVERO_KAHDESTI(kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu);
+KUVERO_KAHDESTI(kuvero_SEPA_Tilisiirto_SepaEraAloita);
+KUVERO_KAHDESTI(kuvero_SEPA_Tilisiirto_SepaMaksu);
+
 extern "C" {
 
 kuvero_status kuvero_SEPA_Tilisiirto_Aloita(const char* output_path, const char* initiator_name, const char* initiator_id,
@@ -260,8 +313,8 @@ kuvero_status kuvero_SEPA_Tilisiirto_Aloita(const char* output_path, const char*
     return s;
 }
 
-kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu(kuvero_sepa* file, const kuvero_debtor* debtor, const kuvero_payment* payment,
-                                                   char** payee_bic) {
+KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu_v13(kuvero_sepa* file, const kuvero_debtor* debtor,
+                                                                  const kuvero_payment* payment, char** payee_bic) {
     // The debtor is checked first: a payment refused for its debtor records nothing.
     std::optional<SepaMaksaja> m;
     const kuvero_status s = kutsu([&] {
@@ -279,7 +332,8 @@ kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu(kuvero_sepa* file, const kuve
     }, &*m);
 }
 
-kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra(kuvero_sepa* file, const kuvero_debtor* debtor) {
+KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra_v13(kuvero_sepa* file,
+                                                                           const kuvero_debtor* debtor) {
     return kutsu([&] {
         kaytettavissa(file);
         if (file->auki != Lohko::Ei) jarjestys("a batch is open: end it before the next begins");
@@ -295,7 +349,9 @@ kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra(kuvero_sepa* file, c
     });
 }
 
-kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu(kuvero_sepa* file, const kuvero_payment* payment, char** payee_bic) {
+KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu_v13(kuvero_sepa* file,
+                                                                            const kuvero_payment* payment,
+                                                                            char** payee_bic) {
     return lisaaMaksu(file, payment, payee_bic, Lohko::Kotimainen, [](OutputFile& o, SepaMaksu& p) {
         SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu(o, p.summa, p.bic, p.nimi, p.iban);
         kotimainenViestiosa(o, p);
@@ -313,7 +369,8 @@ kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksuLopetaEra(kuvero_sepa* file) {
     });
 }
 
-kuvero_status kuvero_SEPA_Tilisiirto_SepaEraAloita(kuvero_sepa* file, const kuvero_debtor* debtor, int salary) {
+KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_SepaEraAloita_v13(kuvero_sepa* file, const kuvero_debtor* debtor,
+                                                                  int salary) {
     return kutsu([&] {
         kaytettavissa(file);
         if (file->auki != Lohko::Ei) jarjestys("a batch is open: end it before the next begins");
@@ -331,7 +388,8 @@ kuvero_status kuvero_SEPA_Tilisiirto_SepaEraAloita(kuvero_sepa* file, const kuve
     });
 }
 
-kuvero_status kuvero_SEPA_Tilisiirto_SepaMaksu(kuvero_sepa* file, const kuvero_payment* payment, char** payee_bic) {
+KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_SepaMaksu_v13(kuvero_sepa* file, const kuvero_payment* payment,
+                                                              char** payee_bic) {
     return lisaaMaksu(file, payment, payee_bic, Lohko::Sepa, [](OutputFile& o, SepaMaksu& p) {
         SepaMaksunLisat lisat;
         if (!p.hetu.empty()) {
@@ -402,6 +460,39 @@ kuvero_status kuvero_SEPA_Tilisiirto_Lopeta(kuvero_sepa* file, char** bytes, siz
 }
 
 void kuvero_sepa_free(kuvero_sepa* file) { delete file; }
+
+// The KUVERO_1 versions: the first interface's structs, taken as the first sized versions are.
+KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu_v1(kuvero_sepa* file, const kuvero_debtor_v1* debtor,
+                                                                 const kuvero_payment_v1* payment, char** payee_bic) {
+    kuvero_debtor d;
+    kuvero_payment p;
+    return kuvero_SEPA_Tilisiirto_KotimaanMaksu_v13(file, kokoon(debtor, d), kokoon(payment, p), payee_bic);
+}
+
+KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra_v1(kuvero_sepa* file,
+                                                                          const kuvero_debtor_v1* debtor) {
+    kuvero_debtor d;
+    return kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra_v13(file, kokoon(debtor, d));
+}
+
+KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu_v1(kuvero_sepa* file,
+                                                                           const kuvero_payment_v1* payment,
+                                                                           char** payee_bic) {
+    kuvero_payment p;
+    return kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu_v13(file, kokoon(payment, p), payee_bic);
+}
+
+KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_SepaEraAloita_v1(kuvero_sepa* file, const kuvero_debtor_v1* debtor,
+                                                                 int salary) {
+    kuvero_debtor d;
+    return kuvero_SEPA_Tilisiirto_SepaEraAloita_v13(file, kokoon(debtor, d), salary);
+}
+
+KUVERO_API kuvero_status kuvero_SEPA_Tilisiirto_SepaMaksu_v1(kuvero_sepa* file, const kuvero_payment_v1* payment,
+                                                             char** payee_bic) {
+    kuvero_payment p;
+    return kuvero_SEPA_Tilisiirto_SepaMaksu_v13(file, kokoon(payment, p), payee_bic);
+}
 
 kuvero_status kuvero_sepa_set_version(kuvero_sepa* file, kuvero_sepa_version version) {
     return kutsu([&] {

@@ -231,7 +231,8 @@ const std::vector<Command>& commands() {
         {"iban check", "iban check [--strict] TEXT",
          "true when the text passes the IBAN check digits (any country). --strict checks it by the IBAN registry "
          "instead: a country with IBANs, its length, digits and letters where the registry has them, the check "
-         "digits, and for FI the account inside; spaces and small letters are allowed.",
+         "digits (02 to 98), and the national check digits of the account where the country has them (BA, BE, CZ, "
+         "EE, ES, FI, FR, HR, HU, IT, MC, ME, MK, NO, PT, RS, SI, SK, SM); spaces and small letters are allowed.",
          {"--strict"}, {}, 1, Kind::Check,
          [](Inputs& i, const Options& o) {
              if (!o.has("--strict")) return bool_(fe_TarkistaIBAN(i[0]));
@@ -278,19 +279,34 @@ const std::vector<Command>& commands() {
          "invalid input", "0 when every reference has a Finnish form, 1 when one gives x or nothing."},
         {"ref group", "ref group REFERENCE", "A reference of either kind spaced for printing.", {}, {}, 1,
          Kind::Produce, [](Inputs& i, const Options&) { return rf_ViiteRyhmina(i[0]); }},
-        {"hetu check", "hetu check [--strict] [--new-signs] CODE",
+        {"hetu check", "hetu check [--strict] [--new-signs] [--allow-temporary] CODE",
          "What is wrong with a personal identity code (or, for 9 characters, a business ID); empty when valid. "
-         "--new-signs accepts the century signs of the 2023 reform.",
-         {"--strict", "--new-signs"}, {}, 1, Kind::Message,
+         "--new-signs accepts the century signs of the 2023 reform. An individual number that is never given "
+         "(000, 001) is refused, and so is a temporary code (900 to 999) unless --allow-temporary.",
+         {"--strict", "--new-signs", "--allow-temporary"}, {}, 1, Kind::Message,
          [](Inputs& i, const Options& o) {
-             return o.has("--strict") ? fe_HetunTarkistus(i[0], Tiukasti{}) : fe_HetunTarkistus(i[0]);
+             const bool tiukka = o.has("--strict");
+             std::string viesti = tiukka ? fe_HetunTarkistus(i[0], Tiukasti{}) : fe_HetunTarkistus(i[0]);
+             // The family's check takes every individual number; a business ID has none.
+             if (viesti.empty() && (tiukka || i[0].size() != 9))
+                 viesti = hetunYksilonumeronVika(i[0], o.has("--allow-temporary"));
+             return viesti;
          }},
         {"hetu valid", "hetu valid [--new-signs] CODE", "true for a complete, valid personal identity code.",
          {"--new-signs"}, {}, 1, Kind::Check, [](Inputs& i, const Options&) { return bool_(fe_OnkoHetuOK(i[0])); }},
         {"hetu complete", "hetu complete FIRST-10", "The identity code with its check character added.", {}, {}, 1,
          Kind::Produce, [](Inputs& i, const Options&) { return fe_HetuLuoMalliTarkisteineen(i[0]); }},
-        {"ytunnus check", "ytunnus check BUSINESS-ID", "What is wrong with a business ID; empty when valid.", {}, {}, 1,
-         Kind::Message, [](Inputs& i, const Options&) { return fe_YtunnuksenTarkistus(i[0]); }},
+        {"ytunnus check", "ytunnus check BUSINESS-ID",
+         "What is wrong with a business ID; empty when valid. The VAT number's form, FI and the eight digits "
+         "without the hyphen (FI20774740), is taken too.",
+         {}, {}, 1, Kind::Message, [](Inputs& i, const Options&) {
+             // FI and eight characters: the business ID is the first seven, the hyphen and the last.
+             std::string& y = i[0];
+             if (y.size() == 10 && (y[0] == 'F' || y[0] == 'f') && (y[1] == 'I' || y[1] == 'i') &&
+                 y.find('-') == std::string::npos)
+                 y = y.substr(2, 7) + '-' + y[9];
+             return fe_YtunnuksenTarkistus(y);
+         }},
         {"ean check", "ean check CODE", "What is wrong with an EAN-13 code; empty when valid.", {}, {}, 1,
          Kind::Message, [](Inputs& i, const Options&) { return fe_EANKoodinVirhe(i[0]); }},
         {"ean digit", "ean digit BODY", "The EAN check digit of a 7-, 8-, 12- or 13-digit text.", {}, {}, 1,

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-liberation2
   dbus-daemon dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 x11-utils
   libxml2-utils python3-stdnum bc
-  xdg-utils acl attr
+  xdg-utils acl attr abigail-tools
   man-db dpkg-dev file python3
   debhelper dh-python lintian blhc desktop-file-utils appstream
   python3-dev python3-setuptools python3-wheel python3-venv

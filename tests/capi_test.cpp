@@ -1250,12 +1250,26 @@ TEST(CapiInterface, SymbolsKeepTheVersionNodeTheyCameWith) {
         {"kuvero_sepa_set_version", "KUVERO_1.2"},
         {"kuvero_sepa_set_basic_characters", "KUVERO_1.2"},
     };
+    // The payment functions whose structs gained a size: the first release's versions stay in
+    // KUVERO_1, the sized ones are the defaults of KUVERO_1.3.
+    const std::set<std::string> kaksiversioiset = {
+        "kuvero_SEPA_Tilisiirto_KotimaanMaksu", "kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra",
+        "kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu", "kuvero_SEPA_Tilisiirto_SepaEraAloita",
+        "kuvero_SEPA_Tilisiirto_SepaMaksu"};
+    for (const std::string& n : kaksiversioiset) {
+        SCOPED_TRACE(n);
+        void* vanha = dlvsym(h, n.c_str(), "KUVERO_1");
+        void* uusi = dlvsym(h, n.c_str(), "KUVERO_1.3");
+        EXPECT_NE(vanha, nullptr);
+        EXPECT_NE(uusi, nullptr);
+        EXPECT_NE(vanha, uusi) << "two versions, two functions";
+    }
     for (const auto& s : symbolit) {
         SCOPED_TRACE(s.nimi);
         EXPECT_NE(dlvsym(h, s.nimi, s.solmu), nullptr);
         // Never in another node: an old program asking for KUVERO_1 finds only the old symbols.
         const char* muu = std::string(s.solmu) == "KUVERO_1" ? "KUVERO_1.1" : "KUVERO_1";
-        EXPECT_EQ(dlvsym(h, s.nimi, muu), nullptr);
+        if (!kaksiversioiset.count(s.nimi)) EXPECT_EQ(dlvsym(h, s.nimi, muu), nullptr);
     }
     dlclose(h);
 
@@ -1274,16 +1288,23 @@ TEST(CapiInterface, SymbolsKeepTheVersionNodeTheyCameWith) {
         std::istringstream sanat(rivi);
         std::vector<std::string> s{std::istream_iterator<std::string>(sanat), std::istream_iterator<std::string>()};
         if (s.size() < 2 || rivi.find(" .text") == std::string::npos) continue;
-        solmuissa[s[s.size() - 2]].insert(s.back());
+        // A kept older version shows its node in parentheses.
+        std::string solmu = s[s.size() - 2];
+        if (solmu.size() > 2 && solmu.front() == '(' && solmu.back() == ')') solmu = "vanha " + solmu.substr(1, solmu.size() - 2);
+        solmuissa[solmu].insert(s.back());
     }
     EXPECT_EQ(solmuissa["KUVERO_1.1"], (std::set<std::string>{"kuvero_status_text", "kuvero_version", "kuvero_version_number",
                                                               "kuvero_number_check", "kuvero_number_check_many",
                                                               "kuvero_iban_check_strict"}));
     EXPECT_EQ(solmuissa["KUVERO_1.2"],
               (std::set<std::string>{"kuvero_sepa_set_version", "kuvero_sepa_set_basic_characters"}));
+    EXPECT_EQ(solmuissa["KUVERO_1.3"], kaksiversioiset);
+    EXPECT_EQ(solmuissa["vanha KUVERO_1"], kaksiversioiset);
     EXPECT_GT(solmuissa["KUVERO_1"].size(), 90u);
     for (const auto& [solmu, nimet] : solmuissa) {
-        EXPECT_TRUE(solmu == "KUVERO_1" || solmu == "KUVERO_1.1" || solmu == "KUVERO_1.2") << solmu << ": " << *nimet.begin();
+        EXPECT_TRUE(solmu == "KUVERO_1" || solmu == "KUVERO_1.1" || solmu == "KUVERO_1.2" || solmu == "KUVERO_1.3" ||
+                    solmu == "vanha KUVERO_1")
+            << solmu << ": " << *nimet.begin();
         for (const auto& n : nimet) EXPECT_EQ(n.rfind("kuvero_", 0), 0u) << n;
     }
 }
@@ -1426,7 +1447,8 @@ TEST_F(CapiTest, ANumberAsTypedIsCompactedAndItsFirstFaultNamed) {
         {KUVERO_NUMBER_RF, "RF0412345678901234567890123", KUVERO_FAULT_LENGTH, "RF0412345678901234567890123"},
         // Identity codes: a birth date that exists, digits where digits stand.
         {KUVERO_NUMBER_HETU, "131052-308t", KUVERO_FAULT_NONE, "131052-308T"},
-        {KUVERO_NUMBER_HETU, "010101A900R", KUVERO_FAULT_NONE, "010101A900R"},
+        {KUVERO_NUMBER_HETU, "010101A900R", KUVERO_FAULT_COMPONENT, "010101A900R"},  // a temporary code ...
+        {KUVERO_NUMBER_HETU_TEMPORARY, "010101A900R", KUVERO_FAULT_NONE, "010101A900R"},  // ... taken as such
         {KUVERO_NUMBER_HETU, "290200A1239", KUVERO_FAULT_NONE, "290200A1239"},  // 2000 was a leap year ...
         {KUVERO_NUMBER_HETU, "290200-1234", KUVERO_FAULT_COMPONENT, "290200-1234"},  // ... 1900 was not
         {KUVERO_NUMBER_HETU, "310452-308T", KUVERO_FAULT_COMPONENT, "310452-308T"},
@@ -1466,9 +1488,9 @@ TEST_F(CapiTest, ANumberAsTypedIsCompactedAndItsFirstFaultNamed) {
 }
 
 TEST_F(CapiTest, TheIdentityCodeCenturySignsFollowTheSetting) {
-    EXPECT_EQ(vikaYksin(KUVERO_NUMBER_HETU, "010101B900R"), KUVERO_FAULT_FORMAT);
+    EXPECT_EQ(vikaYksin(KUVERO_NUMBER_HETU_TEMPORARY, "010101B900R"), KUVERO_FAULT_FORMAT);
     ASSERT_EQ(kuvero_set_UudetVuosisatamerkit(1), KUVERO_OK);
-    EXPECT_EQ(vikaYksin(KUVERO_NUMBER_HETU, "010101B900R"), KUVERO_FAULT_NONE);
+    EXPECT_EQ(vikaYksin(KUVERO_NUMBER_HETU_TEMPORARY, "010101B900R"), KUVERO_FAULT_NONE);
     EXPECT_EQ(vikaYksin(KUVERO_NUMBER_HETU, "131052X308T"), KUVERO_FAULT_NONE);
     EXPECT_EQ(vikaYksin(KUVERO_NUMBER_HETU, "290200Y1234"), KUVERO_FAULT_COMPONENT) << "Y is the 1900s";
 }
@@ -1515,8 +1537,11 @@ TEST(CapiNumbers, TheCheckCharactersAreTheFamilysOwn) {
         const std::string hetu = pvm + std::string(1, "-+A"[rng() % 3]) + numerot(3) + merkit[rng() % merkit.size()];
         int perhe = -1;
         ASSERT_EQ(kuvero_fe_OnkoHetuOK(hetu.c_str(), &perhe), KUVERO_OK);
-        const int vika = vikaYksin(KUVERO_NUMBER_HETU, hetu.c_str());
-        EXPECT_EQ(vika, perhe ? KUVERO_FAULT_NONE : KUVERO_FAULT_CHECKSUM) << hetu;
+        // The family's routine takes every individual number; the temporary kind refuses only
+        // 000 and 001, which are never given.
+        const bool annettu = hetu.compare(7, 3, "000") != 0 && hetu.compare(7, 3, "001") != 0;
+        const int vika = vikaYksin(KUVERO_NUMBER_HETU_TEMPORARY, hetu.c_str());
+        EXPECT_EQ(vika, !annettu ? KUVERO_FAULT_COMPONENT : perhe ? KUVERO_FAULT_NONE : KUVERO_FAULT_CHECKSUM) << hetu;
         kelpaavia += perhe;
 
         const std::string y = numerot(7) + "-" + numerot(1);

@@ -31,8 +31,8 @@ bool fe_OnkoTaydellinenIBAN(std::string_view iban) {
     if (iban.size() < 5 || !iso(iban[0]) || !iso(iban[1]) || !numero(iban[2]) || !numero(iban[3])) return false;
     if (static_cast<int>(iban.size()) != fe_IBANinPituus(iban.substr(0, 2))) return false;
     if (!std::all_of(iban.begin() + 4, iban.end(), [](char c) { return iso(c) || numero(c); })) return false;
-    if (!fe_TarkistaIBAN(iban)) return false;
-    return iban.substr(0, 2) != "FI" || fe_onkoIBANFI(iban);
+    if (!fe_TarkistaIBAN(iban) || !ibanTarkistenumerotSallitut(iban)) return false;
+    return ibanKansallinenTarkiste(iban);
 }
 
 bool fe_OnkoISOMaakoodi(std::string_view koodi) {

@@ -16,18 +16,28 @@ int ibanPituus(std::string_view maa);
 
 // What the registry's rules find wrong with an IBAN, the first thing in this order.
 enum class IbanVika : std::uint8_t {
-    Ei,        // nothing: a valid IBAN
-    Merkit,    // a character other than a capital or a digit, or no capitals then digits in front
-    Pituus,    // shorter than the country code and check digits, or not the country's length
-    Maa,       // a country without IBANs
-    Rakenne,   // a letter where the registry has a digit, or the reverse
-    Tarkiste,  // the mod-97 check digits do not match
-    Tili,      // a Finnish IBAN whose account fails its own check digit
+    Ei,           // nothing: a valid IBAN
+    Merkit,       // a character other than a capital or a digit, or no capitals then digits in front
+    Pituus,       // shorter than the country code and check digits, or not the country's length
+    Maa,          // a country without IBANs
+    Rakenne,      // a letter where the registry has a digit, or the reverse
+    Tarkiste,     // the check digits are not 02 to 98 (ISO 13616), or the mod-97 check fails
+    Kansallinen,  // the BBAN's own check digits do not match (a Finnish account's, a Spanish D.C., ...)
 };
 
 // The IBAN, without spaces and in capitals (the caller normalises), by the registry: country,
-// length, BBAN layout, the mod-97 check digits, and for FI the account inside. Allocates
-// nothing, reports nothing.
-IbanVika ibanVika(std::string_view iban);
+// length, BBAN layout, the check digits, and with kansallinen the check digits the country
+// puts inside its BBAN (ibanKansallinenTarkiste). Allocates nothing, reports nothing.
+IbanVika ibanVika(std::string_view iban, bool kansallinen = true);
+
+// The check digits ISO 13616 gives an IBAN: 02 to 98. 00, 01 and 99 pass the mod-97 check in
+// place of 97, 98 and 02, but no IBAN carries them.
+bool ibanTarkistenumerotSallitut(std::string_view iban);
+
+// The national check of an IBAN's BBAN, for the countries whose account numbers carry check
+// digits of their own (iban_layouts.cpp names them and their rules): true when they match, or
+// when the country has none. The IBAN is in capitals without spaces; a BBAN that is not of the
+// registry's layout where the rule reads digits fails it.
+bool ibanKansallinenTarkiste(std::string_view iban);
 
 }  // namespace kr

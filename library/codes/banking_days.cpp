@@ -33,6 +33,9 @@ struct Syyt {
     std::string toinenPaasiaispaiva = "toinen pääsiäispäivä"_a;
     std::string helatorstai = "helatorstai";
     std::string juhannusaatto = "juhannusaatto";
+    std::string juhannuspaiva = "juhannuspäivä"_a;
+    std::string pyhainpaiva = "pyhäinpäivä"_a;
+    std::string marianIlmestyspaiva = "marian ilmestyspäivä"_a;
 };
 const Syyt& syyt() {
     static const Syyt s;
@@ -56,12 +59,20 @@ std::int64_t paasiaispaiva(std::int64_t vuosi) {
 // Holidays that have not always stood on the same day. From the Finnish holiday acts, as
 // python-holidays' Finland calendar has them (checked 2026-12): Epiphany and Ascension Day were
 // kept on the Saturday that followed them from 1973 to 1990, so in those years their own weekday
-// was a banking day; Midsummer moved to the weekend in 1955, before which its eve was 23 June.
+// was a banking day.
+//
+// Until 1954 three church holidays kept their dates whatever the weekday: Midsummer Day on
+// 24 June (its eve on 23 June), All Saints' Day on 1 November and the Annunciation on 25 March.
+// The amendment of section 18 of the Church Act of 23 December 1953 (Suomen asetuskokoelma
+// 535/1953), in force from 1955, moved Midsummer Day to the Saturday after 19 June, All Saints'
+// Day to the Saturday after 30 October and the Annunciation to a Sunday, so that none of them
+// has fallen on a weekday since. python-holidays has the first two; the Annunciation is here
+// by the same act. A 25 March that was Good Friday or Easter Monday is named as that.
 struct Kausi {
     std::int64_t alkaen, asti;  // the years in which the rule held, both included
 };
 constexpr Kausi kLoppiainenJaHelatorstaiArkena[] = {{0, 1972}, {1991, 9999}};
-constexpr std::int64_t kJuhannusViikonloppuunVuodesta = 1955;
+constexpr std::int64_t kPyhatViikonloppuunVuodesta = 1955;
 
 bool voimassa(const Kausi* kaudet, std::size_t n, std::int64_t vuosi) {
     for (std::size_t i = 0; i < n; ++i)
@@ -122,6 +133,8 @@ const std::string* syy(std::string_view pvm) {
     if (on(12, 26)) return &s.tapaninpaiva;
     if (on(1, 6) && loppiainenJaHelatorstaiArkena(osat.year)) return &s.loppiainen;
     if (on(12, 6)) return &s.itsenaisyyspaiva;
+    const bool kiinteatPyhat = osat.year < kPyhatViikonloppuunVuodesta;
+    if (kiinteatPyhat && on(11, 1)) return &s.pyhainpaiva;
 
     // Movable holidays fall in March to June; other months need no Easter.
     if (osat.month >= 3 && osat.month <= 6) {
@@ -130,10 +143,14 @@ const std::string* syy(std::string_view pvm) {
         if (*paiva == paasiainen + 1) return &s.toinenPaasiaispaiva;
         if (*paiva == paasiainen + 39 && loppiainenJaHelatorstaiArkena(osat.year)) return &s.helatorstai;
         // Monday to Friday already: a Friday from 19 to 25 June, or 23 June before the move.
-        if (osat.year >= kJuhannusViikonloppuunVuodesta) {
+        if (!kiinteatPyhat) {
             if (osat.month == 6 && osat.day >= 19 && osat.day <= 25 && viikonpaiva == 6) return &s.juhannusaatto;
         } else if (on(6, 23)) {
             return &s.juhannusaatto;
+        } else if (on(6, 24)) {
+            return &s.juhannuspaiva;
+        } else if (on(3, 25)) {
+            return &s.marianIlmestyspaiva;
         }
     }
     return nullptr;

@@ -4,7 +4,9 @@
 //
 // Weekends come first ("lauantai", "sunnuntai"); on Monday to Friday the fixed holidays and
 // the movable ones (Good Friday, Easter Monday and Ascension Day from the Gregorian Easter,
-// Midsummer Eve as the Friday from 19 to 25 June) of any year. A text that is not a date is
+// Midsummer Eve as the Friday from 19 to 25 June) of any year; before 1955 the holidays the law
+// then kept on their dates (Midsummer Eve and Day on 23 and 24 June, All Saints' Day on
+// 1 November, the Annunciation on 25 March). A text that is not a date is
 // reported as an error (type mismatch): the reason is then "" and the question's answer
 // false, so such a text is never paid on without a word.
 #include <string>

@@ -44,6 +44,8 @@ struct Tekstit {
         "Henkilötunnuksen syntymävuosisatamerkin on oltava -, A, Y, X, W, V, U, B, C, D, E, F tai +"_a;
     std::string hSyntymamerkki = "Henkilötunnuksen syntymävuosisatamerkin on oltava -, + tai A"_a;
     std::string hTarkiste = "Henkilötunnuksen tarkistemerkki ei täsmää."_a;
+    std::string hEiAnneta = "Henkilötunnuksen yksilönumeroja 000 ja 001 ei anneta kenellekään."_a;
+    std::string hTilapainen = "Yksilönumerot 900-999 ovat vain tilapäisissä henkilötunnuksissa."_a;
 
     std::string pituusVaara = "Tunnuksen pituus on väärä."_a;
     std::string bicPituus = " ei kelpaa. Sen pitää olla 8 merkin pituinen."_a;
@@ -212,6 +214,22 @@ bool fe_OnkoHetuOK(std::string_view hetu) {
     if (t.size() != 11 || t.ends_with("UUUU")) return false;
     // The code as passed is at least 11 characters long here, so never judged as a business ID.
     return hetuVika(hetu, false) == HVika::Ei;
+}
+
+Yksilonumero hetunYksilonumero(std::string_view hetu) noexcept {
+    if (hetu.size() < 10 || !numero(hetu[7]) || !numero(hetu[8]) || !numero(hetu[9])) return Yksilonumero::Annettu;
+    const int n = (hetu[7] - '0') * 100 + (hetu[8] - '0') * 10 + (hetu[9] - '0');
+    return n < 2 ? Yksilonumero::EiAnneta : n >= 900 ? Yksilonumero::Tilapainen : Yksilonumero::Annettu;
+}
+
+std::string hetunYksilonumeronVika(std::string_view hetu, bool tilapainenKay) {
+    const Tekstit& t = tekstit();
+    switch (hetunYksilonumero(hetu)) {
+    case Yksilonumero::Annettu: return {};
+    case Yksilonumero::EiAnneta: return viesti(t.hetu, hetu, t.hEiAnneta);
+    case Yksilonumero::Tilapainen: return tilapainenKay ? std::string() : viesti(t.hetu, hetu, t.hTilapainen);
+    }
+    return {};
 }
 
 std::string fe_YtunnuksenTarkistus(std::string_view ytunnus) {

@@ -9,6 +9,7 @@
 //
 // The century signs accepted are "-", "+" and "A"; with g().UudetVuosisatamerkit set, the
 // thirteen signs of the 2023 reform.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,25 @@ std::string fe_HetunYnAlitpnTarkistus(std::string& arvo, std::string_view kentan
 // True for a complete, valid identity code: 11 characters after trimming, not ending "UUUU",
 // and fe_HetunTarkistus of the code as passed finds nothing.
 bool fe_OnkoHetuOK(std::string_view hetu);
+
+// The individual number NNN of an identity code (its 8th to 10th characters), as the
+// Digital and Population Data Services Agency gives them (the form of the code is set by the
+// population information decree 128/2010; the agency's description of the code gives the
+// ranges): 002 to 899 to people, 900 to 999 only in the temporary codes that an organisation
+// such as a hospital gives until a person has a code (never entered in the population
+// register), 000 and 001 never. The family's routines above take any of them;
+// the checks of numbers as people type them refuse what is never given, and a temporary code
+// unless the caller takes those.
+enum class Yksilonumero : std::uint8_t {
+    Annettu,     // 002 to 899, or no three digits in those places (nothing to say about them)
+    EiAnneta,    // 000 or 001
+    Tilapainen,  // 900 to 999
+};
+Yksilonumero hetunYksilonumero(std::string_view hetu) noexcept;
+// What is wrong with the individual number of a code that fe_HetunTarkistus has passed, in the
+// family's form ("Henkilötunnus <code> ei kelpaa.", a line feed, why); "" when it is given to
+// people, or is temporary and tilapainenKay.
+std::string hetunYksilonumeronVika(std::string_view hetu, bool tilapainenKay);
 
 // The stand-alone business ID check with its own messages (no label, no line feed).
 std::string fe_YtunnuksenTarkistus(std::string_view ytunnus);

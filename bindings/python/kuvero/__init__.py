@@ -10,6 +10,7 @@ whatever it is given), is_valid_many() (many numbers in one call of the library)
     kuvero.rf         RF creditor references (ISO 11649)
     kuvero.hetu       personal identity codes
     kuvero.ytunnus    business IDs
+    kuvero.alv        Finnish VAT numbers (FI and the business ID's digits)
     kuvero.barcode    the bank barcode, EAN-13 and Code 39
     kuvero.bankday    banking days in Finland
     kuvero.calc       arithmetic typed into numeric fields
@@ -107,9 +108,9 @@ def set_always_bic(on: bool) -> None:
 def set_new_century_signs(on: bool) -> None:
     """Accept the century signs of the 2023 identity-code reform.
 
-    >>> hetu.is_valid('010101B900R')
+    >>> hetu.is_valid('131052B308T')
     False
-    >>> set_new_century_signs(True); hetu.is_valid('010101B900R'); reset()
+    >>> set_new_century_signs(True); hetu.is_valid('131052B308T'); reset()
     True
     """
     _c.call("kuvero_set_UudetVuosisatamerkit", 1 if on else 0)
@@ -207,10 +208,10 @@ def reset() -> None:
     _handlers.clear()
 
 
-from . import account, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus  # noqa: E402
+from . import account, alv, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus  # noqa: E402
 
 __all__ = ["__version__", "KuveroError", "ValidationError", "InvalidFormat", "InvalidLength", "InvalidChecksum",
            "InvalidComponent", "InvalidInput", "InvalidPayment", "YES", "NO", "OK", "CANCEL", "set_program",
            "set_company_folder", "set_data_folder", "set_sepa_utf8", "set_always_bic", "set_new_century_signs",
-           "set_currency", "set_clock", "set_question_handler", "set_input_handler", "reset", "account", "bankday",
+           "set_currency", "set_clock", "set_question_handler", "set_input_handler", "reset", "account", "alv", "bankday",
            "barcode", "calc", "hetu", "iban", "reference", "rf", "sepa", "ytunnus"]

@@ -229,6 +229,23 @@ for _name, (_args, _res) in _PROTOTYPES.items():
     _f.argtypes = _args
     _f.restype = _res
 
+# The payment functions that take the sized structs are the versions of node KUVERO_1.3 (their
+# first-release versions, under the same names in KUVERO_1, take the older structs): bound by
+# version, so that a library too old to have them is refused here rather than handed structs it
+# would misread.
+_SIZED_FUNCTIONS = ("kuvero_SEPA_Tilisiirto_KotimaanMaksu", "kuvero_SEPA_Tilisiirto_KotimaanMaksuAloitaEra",
+                    "kuvero_SEPA_Tilisiirto_KotimaanMaksu_YksiMaksu", "kuvero_SEPA_Tilisiirto_SepaEraAloita",
+                    "kuvero_SEPA_Tilisiirto_SepaMaksu")
+_dlvsym = ctypes.CDLL(None).dlvsym
+_dlvsym.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p]
+_dlvsym.restype = ctypes.c_void_p
+for _name in _SIZED_FUNCTIONS:
+    _address = _dlvsym(lib._handle, _name.encode(), b"KUVERO_1.3")
+    if not _address:
+        raise ImportError(f"the kuvero module needs a {_SONAME} with the version node KUVERO_1.3: {_name}@KUVERO_1.3 is missing")
+    _args, _res = _PROTOTYPES[_name]
+    setattr(lib, _name, ctypes.CFUNCTYPE(_res, *_args)(_address))
+
 
 def utf8(text, what="the text"):
     """A Python text as the library's argument: UTF-8 without NUL characters (a NUL would end

@@ -11,7 +11,7 @@ from . import _c
 from ._c import InvalidChecksum, InvalidComponent, InvalidFormat, InvalidLength
 
 # kuvero_number: the kinds of number.
-IBAN, ACCOUNT, REFERENCE, RF, HETU, YTUNNUS = range(1, 7)
+IBAN, ACCOUNT, REFERENCE, RF, HETU, YTUNNUS, HETU_TEMPORARY, ALV, IBAN_REGISTRY = range(1, 10)
 
 # kuvero_fault: what is wrong, as the exception that says it.
 NONE, FORMAT, LENGTH, CHECKSUM, COMPONENT = range(5)

@@ -1,7 +1,9 @@
 """Finnish personal identity codes (henkilötunnus, PPKKVVXNNNY).
 
 >>> from kuvero import hetu
->>> hetu.validate(' 010101a900r ')
+>>> hetu.validate(' 131052-308t ')
+'131052-308T'
+>>> hetu.validate('010101a900r', allow_temporary=True)
 '010101A900R'
 >>> hetu.check('010101a900R').splitlines()[1]
 'Henkilötunnuksessa käytettävien kirjainten on oltava suuraakkosia.'
@@ -11,7 +13,11 @@
 from typing import Iterable, List, Tuple
 
 from . import _c, _numbers
-from ._numbers import HETU as _KIND, is_valid as _is_valid, is_valid_many as _is_valid_many
+from ._numbers import HETU as _KIND, HETU_TEMPORARY as _TEMPORARY, is_valid as _is_valid, is_valid_many as _is_valid_many
+
+
+def _kind(allow_temporary: bool) -> int:
+    return _TEMPORARY if allow_temporary else _KIND
 
 
 def compact(number: str) -> str:
@@ -23,11 +29,13 @@ def compact(number: str) -> str:
     return _numbers.compact(_KIND, number)
 
 
-def validate(number: str) -> str:
+def validate(number: str, allow_temporary: bool = False) -> str:
     """The compact form of a valid identity code: 11 characters (InvalidLength), digits, a
     century sign (-, + or A; with kuvero.set_new_century_signs the 2023 reform's too) and a
-    check character where they belong (InvalidFormat), a birth date that exists
-    (InvalidComponent), and the check character of the rest (InvalidChecksum).
+    check character where they belong (InvalidFormat), a birth date that exists and an
+    individual number that is given to people, 002 to 899 (InvalidComponent; the temporary
+    numbers 900 to 999 too with allow_temporary), and the check character of the rest
+    (InvalidChecksum).
 
     >>> validate('131052-308T')
     '131052-308T'
@@ -35,33 +43,39 @@ def validate(number: str) -> str:
     Traceback (most recent call last):
         ...
     kuvero.InvalidComponent: One of the parts of the number is invalid or unknown.
+    >>> validate('131052-000V')   # 000 and 001 are never given
+    Traceback (most recent call last):
+        ...
+    kuvero.InvalidComponent: One of the parts of the number is invalid or unknown.
     """
-    return _numbers.validate(_KIND, number)
+    return _numbers.validate(_kind(allow_temporary), number)
 
 
-def is_valid(number: object) -> bool:
+def is_valid(number: object, allow_temporary: bool = False) -> bool:
     """True when validate() takes the code; False for anything else.
 
-    >>> is_valid('010101A900R'), is_valid('010101A900S'), is_valid('')
+    >>> is_valid('131052-308T'), is_valid('131052-308U'), is_valid('')
     (True, False, False)
+    >>> is_valid('010101A900R'), is_valid('010101A900R', allow_temporary=True)
+    (False, True)
     """
-    return _is_valid(_KIND, number)
+    return _is_valid(_kind(allow_temporary), number)
 
 
-def is_valid_many(numbers: Iterable[object]) -> List[bool]:
+def is_valid_many(numbers: Iterable[object], allow_temporary: bool = False) -> List[bool]:
     """is_valid() of each code, in one call of the library.
 
-    >>> is_valid_many(['010101A900R', '131052-308T', None])
+    >>> is_valid_many(['010101A900R', '131052-308T', None], allow_temporary=True)
     [True, True, False]
     """
-    return _is_valid_many(_KIND, numbers)
+    return _is_valid_many(_kind(allow_temporary), numbers)
 
 
 def format(number: str) -> str:
     """The code as it is printed: its compact form.
 
-    >>> format('010101a900r')
-    '010101A900R'
+    >>> format('131052-308t')
+    '131052-308T'
     """
     return compact(number)
 

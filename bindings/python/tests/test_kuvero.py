@@ -22,11 +22,11 @@ import unittest
 
 import stdnum
 from stdnum import ean, iban as std_iban, iso11649, luhn
-from stdnum.fi import hetu as std_hetu, ytunnus as std_ytunnus
+from stdnum.fi import alv as std_alv, hetu as std_hetu, ytunnus as std_ytunnus
 from stdnum.iso7064 import mod_97_10
 
 import kuvero
-from kuvero import _c, _numbers, account, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus
+from kuvero import _c, _numbers, account, alv, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus
 
 SEED = 20261213
 N = 3000
@@ -37,12 +37,12 @@ SCHEMA09 = os.environ.get("KUVERO_SEPA09_SCHEMA", "")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The modules of numbers, with the verbs of python-stdnum.
-NUMBERS = (iban, account, reference, rf, hetu, ytunnus)
+NUMBERS = (iban, account, reference, rf, hetu, ytunnus, alv)
 
 
 def load_tests(loader, tests, pattern):
     # The examples in the documentation are tests too, every module's and the package's own.
-    for module in (kuvero, account, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus):
+    for module in (kuvero, account, alv, bankday, barcode, calc, hetu, iban, reference, rf, sepa, ytunnus):
         tests.addTests(doctest.DocTestSuite(module, setUp=lambda _: kuvero.reset(), tearDown=lambda _: kuvero.reset()))
     return tests
 
@@ -81,8 +81,9 @@ class Fresh(unittest.TestCase):
 class AgreesWithStdnum(Fresh):
     def test_iban_validity_of_many_countries(self):
         rng = random.Random(SEED)
-        # Countries whose accounts stdnum checks no further than the IBAN's own check digits.
-        shapes = {"DE": "18n", "SE": "20n", "NL": "4a10n", "GB": "4a14n", "FR": "10n11c2n", "DK": "14n"}
+        # Countries whose accounts neither stdnum nor the library checks further than the IBAN's
+        # own check digits.
+        shapes = {"DE": "18n", "SE": "20n", "NL": "4a10n", "GB": "4a14n", "CH": "5n12c", "DK": "14n"}
         for _ in range(N):
             country = rng.choice(list(shapes) + ["FI"] * 3)
             if country == "FI":
@@ -104,6 +105,62 @@ class AgreesWithStdnum(Fresh):
                 self.assertEqual(iban.is_valid(number), std_iban.is_valid(number))
                 self.assertEqual(iban.checksum_ok(number), mod_97_10.is_valid(std_iban.compact(number)[4:] +
                                                                              std_iban.compact(number)[:4]))
+
+    # Registry and bank examples of every country whose BBAN carries check digits of its own
+    # (tests/numbers_peer_test.cpp holds the same through the library and the C library).
+    NATIONAL = ["BA391290079401028494", "BE31435411161155", "BE71096123456769", "CZ6508000000192000145399",
+                "CZ9455000000001011038930", "EE382200221020145685", "ES9121000418450200051332",
+                "ES7921000813610123456789", "FI2112345600000785", "FR1420041010050500013M02606",
+                "FR7630006000011234567890189", "HR1210010051863000160", "HU42117730161111101800000000",
+                "IT60X0542811101000000123456", "MC5811222000010123456789030", "ME25505000012345678951",
+                "MK07250120000058984", "NO9386011117947", "PT50000201231234567890154", "RS35260005601001611379",
+                "SI56263300012039086", "SI56191000000123438", "SK3112000000198742637541",
+                "SM86U0322509800000000270100"]
+    # The countries whose check digits stdnum's per-country IBAN modules check too.
+    STDNUM_NATIONAL = {"BE", "ES", "ME", "NO"}
+
+    def test_iban_national_check_digits(self):
+        for number in self.NATIONAL:
+            # The last digit changed and the IBAN's own check digits made right again: only the
+            # check digits inside the BBAN can tell.
+            changed = with_check_digits(number[:2], number[4:-1] + str((int(number[-1]) + 1) % 10))
+            with self.subTest(number=number, changed=changed):
+                self.assertTrue(iban.is_valid(number))
+                self.assertTrue(std_iban.is_valid(number))
+                self.assertFalse(iban.is_valid(changed))
+                with self.assertRaises(kuvero.InvalidChecksum):
+                    iban.validate(changed)
+                self.assertEqual(iban.validate(changed, check_country=False), changed)
+                self.assertTrue(std_iban.is_valid(changed, check_country=False))
+                if number[:2] in self.STDNUM_NATIONAL:
+                    self.assertFalse(std_iban.is_valid(changed))
+        for number in ["ES2121000418450200051331", "ES89 3183 1500 9500 0121 0562", "ES8350210036679521296135"]:
+            with self.subTest(number=number):
+                self.assertEqual(iban.is_valid(number), std_iban.is_valid(number))
+                self.assertFalse(iban.is_valid(number))
+                self.assertTrue(iban.is_valid(number, check_country=False))
+
+    def test_iban_check_digits(self):
+        # ISO 13616 gives 02 to 98: 00, 01 and 99 pass mod 97 in place of 97, 98 and 02.
+        for right, wrong in [("GB97WEST04661099069584", "GB00WEST04661099069584"),
+                             ("GB98WEST55845979153497", "GB01WEST55845979153497"),
+                             ("GB02WEST29040479666972", "GB99WEST29040479666972")]:
+            with self.subTest(number=wrong):
+                self.assertTrue(iban.is_valid(right))
+                self.assertTrue(mod_97_10.is_valid(wrong[4:] + wrong[:4]))
+                self.assertFalse(iban.is_valid(wrong))
+                self.assertFalse(iban.is_valid(wrong, check_country=False))
+                self.assertEqual(iban.is_valid_many([right, wrong]), [True, False])
+                self.assertTrue(iban.checksum_ok(wrong), "the family's mod-97 check alone")
+        rng = random.Random(SEED + 13)
+        for _ in range(N // 10):
+            number = rng.choice(self.NATIONAL)
+            number = number[:2] + digits(rng, 2) + number[4:]
+            number = std_iban.format(number).lower() if rng.random() < 0.5 else number
+            with self.subTest(number=number):
+                self.assertEqual(iban.calc_check_digits(number), std_iban.calc_check_digits(number))
+        with self.assertRaises(kuvero.InvalidFormat):
+            iban.calc_check_digits("GB82-WEST")
 
     def test_ibans_created_from_finnish_accounts(self):
         rng = random.Random(SEED + 1)
@@ -157,12 +214,13 @@ class AgreesWithStdnum(Fresh):
         for _ in range(N):
             day, month, year = rng.randint(1, 28), rng.randint(1, 12), rng.randint(0, 99)
             body = f"{day:02d}{month:02d}{year:02d}"
-            number = f"{rng.randint(2, 899):03d}"
+            number = f"{rng.randint(0, 999):03d}"
             code = hetu.complete(f"{body}{rng.choice('-+A')}{number}")
             if rng.random() < 0.3:
                 code = spoil(rng, code)
             with self.subTest(code=code):
                 self.assertEqual(hetu.is_valid(code), std_hetu.is_valid(code))
+                self.assertEqual(hetu.is_valid(code, allow_temporary=True), std_hetu.is_valid(code, allow_temporary=True))
 
     def test_business_ids(self):
         rng = random.Random(SEED + 6)
@@ -174,6 +232,8 @@ class AgreesWithStdnum(Fresh):
                 code = spoil(rng, code)
             with self.subTest(code=code):
                 self.assertEqual(ytunnus.is_valid(code), std_ytunnus.is_valid(code))
+                vat = "FI" + code.replace("-", "")
+                self.assertEqual(alv.is_valid(vat), std_alv.is_valid(vat))
 
     def test_ean(self):
         rng = random.Random(SEED + 7)
@@ -246,6 +306,16 @@ class StdnumVerbs(Fresh):
         (ytunnus, "2077474-1", "2077474-1", kuvero.InvalidChecksum, None),
         (ytunnus, "207747A-0", "207747A-0", kuvero.InvalidFormat, None),
         (ytunnus, "207747-0", "207747-0", kuvero.InvalidLength, None),
+        (alv, "FI 2077474-0", "20774740", None, "FI20774740"),
+        (alv, "20774740", "20774740", None, "FI20774740"),
+        (alv, "FI20774741", "20774741", kuvero.InvalidChecksum, None),
+        (alv, "FI2077474", "2077474", kuvero.InvalidLength, None),
+        (alv, "SE20774740", "SE20774740", kuvero.InvalidFormat, None),
+        (hetu, "131052-000V", "131052-000V", kuvero.InvalidComponent, None),
+        (hetu, "131052-001W", "131052-001W", kuvero.InvalidComponent, None),
+        (hetu, "010101A900R", "010101A900R", kuvero.InvalidComponent, None),
+        (iban, "GB00 HLFX 1101 6111 4553 65", "GB00HLFX11016111455365", kuvero.InvalidChecksum, None),
+        (iban, "ES21 2100 0418 4502 0005 1331", "ES2121000418450200051331", kuvero.InvalidChecksum, None),
     ]
 
     def test_each_verb_of_each_module(self):
@@ -311,7 +381,8 @@ class StdnumVerbs(Fresh):
     def test_ibans_follow_the_registrys_layouts_as_stdnum_does(self):
         rng = random.Random(SEED + 11)
         layouts = registry_layouts()
-        countries = sorted(set(layouts) - {"FI"})  # a Finnish BBAN is an account with a check digit of its own
+        # The registry's rules alone: no country's own check digits, a Finnish account's neither.
+        countries = sorted(layouts)
         checked = 0
         for _ in range(N):
             country = rng.choice(countries)
@@ -330,7 +401,7 @@ class StdnumVerbs(Fresh):
                 number = std_iban.format(number).lower()
             with self.subTest(number=number):
                 expected = std_iban.is_valid(number, check_country=False)
-                self.assertEqual(iban.is_valid(number), expected)
+                self.assertEqual(iban.is_valid(number, check_country=False), expected)
                 checked += expected
         self.assertGreater(checked, N // 3, "valid IBANs were drawn too")
 
@@ -385,13 +456,14 @@ class StdnumVerbs(Fresh):
                 with self.assertRaises(kuvero.ValidationError):
                     implementation.is_valid_many(0, ["2077474-0"])
                 with self.assertRaises(kuvero.ValidationError):
-                    implementation.check(7, "2077474-0")
+                    implementation.check(1000, "2077474-0")
 
     def test_the_century_signs_of_the_reform_follow_the_setting(self):
-        self.assertFalse(hetu.is_valid("010101B900R"))
+        self.assertFalse(hetu.is_valid("010101B900R", allow_temporary=True))
         kuvero.set_new_century_signs(True)
-        self.assertEqual(hetu.validate("010101b900r"), "010101B900R")
-        self.assertEqual(hetu.is_valid_many(["010101B900R", "010101Y900R", "010101G900R"]), [True, True, False])
+        self.assertEqual(hetu.validate("010101b900r", allow_temporary=True), "010101B900R")
+        self.assertEqual(hetu.is_valid_many(["010101B900R", "010101Y900R", "010101G900R"], allow_temporary=True),
+                         [True, True, False])
 
     def test_a_check_waits_for_a_question_on_another_thread_without_holding_python(self):
         # The first thread asks a question and its handler, which runs Python, holds the
