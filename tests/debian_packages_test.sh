@@ -107,7 +107,8 @@ cmake -S "$examples/cmake-project" -B "$work/cmake-build" -G Ninja > "$work/cmak
 import kuvero
 assert kuvero.__version__ == '$version', kuvero.__version__
 assert kuvero.iban.format('FI2112345600000785') == 'FI21 1234 5600 0007 85'
-assert kuvero.hetu.is_valid('010101A900R')
+assert kuvero.hetu.is_valid('131052-308T')
+assert not kuvero.hetu.is_valid('010101A900R') and kuvero.hetu.is_valid('010101A900R', allow_temporary=True)
 ") || fail "the Python module"
 [ -n "$(find /usr/lib/python3/dist-packages/kuvero -name '*.pyc')" ] || fail "the module was not byte-compiled on installation"
 for app in kuvero-muistio kuvero-palvelut; do
