@@ -599,7 +599,8 @@ void FrmKuveroMuistio::asetaMuoto(const editor::Tiedostomuoto& muoto) {
 bool FrmKuveroMuistio::vaihdaMuoto(const editor::Tiedostomuoto& uusi) {
     auto& box = teksti();
     const bool utf8Nyt = editor::onUtf8(mMuoto.merkisto), utf8Sitten = editor::onUtf8(uusi.merkisto);
-    const bool rivit = uusi.rivinvaihto != mMuoto.rivinvaihto || mMuoto.sekalaiset;
+    // Mixed breaks stay as they are unless the new form names one break for every line.
+    const bool rivit = !uusi.sekalaiset && (uusi.rivinvaihto != mMuoto.rivinvaihto || mMuoto.sekalaiset);
     if (utf8Nyt == utf8Sitten && !rivit) {
         asetaMuoto(uusi);
         return true;
@@ -633,7 +634,6 @@ bool FrmKuveroMuistio::vaihdaMuoto(const editor::Tiedostomuoto& uusi) {
     asetaMuoto(uusi);
     box.setText(*kaikki);
     box.setSelection(uusiAlku, uusiPituus);
-    mMuoto.sekalaiset = false;
     return true;
 }
 
@@ -648,15 +648,10 @@ bool FrmKuveroMuistio::vieraitaMerkkeja(std::string_view utf8) {
                 "Muutetaanko teksti UTF-8-muotoon? Silloin merkki säilyy, ja tiedosto tallennetaan UTF-8-muodossa."_a,
                 pf::mb::YesNo | pf::mb::Question, "Kuvero Ruzarir");
             if (vastaus == pf::mb::Yes) {
+                // Only the encoding changes: the breaks stay as they are, mixed ones too.
                 editor::Tiedostomuoto uusi = mMuoto;
                 uusi.merkisto = editor::Merkisto::Utf8;
-                uusi.sekalaiset = false;
-                uusi.rivinvaihto = mMuoto.rivinvaihto;
-                // The breaks stay as they are: only the encoding changes.
-                const bool sekalaiset = mMuoto.sekalaiset;
-                mMuoto.sekalaiset = false;
                 if (!vaihdaMuoto(uusi)) return false;
-                mMuoto.sekalaiset = sekalaiset;
                 mTila = "Teksti on nyt UTF-8-muodossa"_a;
                 alaohje();
                 return true;

@@ -877,15 +877,17 @@ TEST_F(Editor, ACharacterAnsiLacksAsksToMakeTheTextUtf8) {
     EXPECT_EQ(ui.beeps, 2);
     EXPECT_EQ(std::count_if(ui.shown.begin(), ui.shown.end(), [](auto& s) { return s.prompt.find("U+03A9") != std::string::npos; }), 1);
 
-    // In another window the answer is yes: the text becomes UTF-8 and takes the character.
-    w.levylta(doc("b.txt", "\xE4\r\n"));
+    // In another file the answer is yes: the text becomes UTF-8 and takes the character; its
+    // mixed line breaks stay as they were.
+    w.levylta(doc("b.txt", "\xE4\r\nb\n"));
     box.setSelection(1, 0);
     ui.answerMsgBox(mb::Yes);
     w.mnuLiita_Click();
-    EXPECT_EQ(box.text(), "\xC3\xA4\xCE\xA9\r\n");
+    EXPECT_EQ(box.text(), "\xC3\xA4\xCE\xA9\r\nb\n");
     EXPECT_EQ(w.mMuoto.merkisto, editor::Merkisto::Utf8);
+    EXPECT_TRUE(w.mMuoto.sekalaiset);
     w.mnuTallenna_Click();
-    EXPECT_EQ(readFile(root / "b.txt"), "\xC3\xA4\xCE\xA9\r\n");
+    EXPECT_EQ(readFile(root / "b.txt"), "\xC3\xA4\xCE\xA9\r\nb\n");
 }
 
 // The status line follows a find and a replace at once, in every break form.
